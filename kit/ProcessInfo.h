@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class ProcessInfo {
+public:
+    static const std::vector<std::string>& arguments();
+    static void setArguments(std::vector<std::string> arguments);
+    static std::string environment(const std::string& name);
+};
+
+} // namespace kit

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+struct sqlite3_stmt;
+
+namespace kit {
+
+class DatabaseHandle;
+
+// The rows of one query, stepped one by one; columns are read by name. A NULL reads
+// as 0, 0.0, "" or false. Closed by `close` or when destroyed.
+class ResultSet {
+public:
+    ~ResultSet();
+    ResultSet(const ResultSet&) = delete;
+    ResultSet& operator=(const ResultSet&) = delete;
+
+    // Steps to the next row; false at the end (or after an error, see `hadError`).
+    bool next();
+    bool hadError() const { return error_; }
+
+    std::int32_t intForColumn(const std::string& name) const;
+    std::int64_t longForColumn(const std::string& name) const;
+    double doubleForColumn(const std::string& name) const;
+    std::string stringForColumn(const std::string& name) const;
+    bool boolForColumn(const std::string& name) const;
+    bool columnIsNull(const std::string& name) const;
+
+    void close();
+
+private:
+    friend class DatabaseHandle;
+    explicit ResultSet(sqlite3_stmt* statement);
+    int columnIndex(const std::string& name) const;
+
+    sqlite3_stmt* statement_;
+    std::map<std::string, int> columns_;
+    bool error_ = false;
+};
+
+} // namespace kit

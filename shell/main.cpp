@@ -1,0 +1,3 @@
+#include "kit/PlaceholderWindow.h"
+
+int main(int argc, char** argv) { return kit::runPlaceholderWindow(argc, argv); }

@@ -1,0 +1,53 @@
+#include "support/TestEnvironment.h"
+
+#include "kit/Bundle.h"
+#include "kit/FileManager.h"
+#include "kit/UserDefaults.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace test {
+
+namespace {
+std::string gContainer;
+
+std::string makeTemporaryFolder(const char* pattern) {
+    std::string templ = (std::filesystem::temp_directory_path() / pattern).string();
+    if (!mkdtemp(templ.data()))
+        throw std::runtime_error("mkdtemp failed");
+    return templ;
+}
+} // namespace
+
+struct TestEnvironment::State {
+    std::unique_ptr<QApplication> app;
+};
+
+TestEnvironment::TestEnvironment(int& argc, char** argv) : state_(std::make_unique<State>()) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    state_->app = std::make_unique<QApplication>(argc, argv);
+    gContainer = makeTemporaryFolder("fv-test-XXXXXX");
+    kit::FileManager::defaultManager().setContainerPathForTesting(gContainer);
+    kit::UserDefaults::standard().resetForTesting(gContainer + "/Library/Preferences/test.plist");
+}
+
+TestEnvironment::~TestEnvironment() {
+    std::error_code ec;
+    std::filesystem::remove_all(gContainer, ec);
+}
+
+const std::string& TestEnvironment::containerPath() { return gContainer; }
+
+TemporaryFolder::TemporaryFolder() : path_(makeTemporaryFolder("fv-tmp-XXXXXX")) {}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+} // namespace test

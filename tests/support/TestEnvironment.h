@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace test {
+
+// Sets up what every test binary shares: the Qt application object, a temporary
+// container folder (removed at exit) and the build tree's resources.
+class TestEnvironment {
+public:
+    TestEnvironment(int& argc, char** argv);
+    ~TestEnvironment();
+
+    static const std::string& containerPath();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A fresh temporary folder for one test, removed when the object goes.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+} // namespace test
