@@ -16,6 +16,8 @@
 
 namespace kit {
 
+class BarButtonItem;
+
 namespace {
 
 // Children of a view element that are not built as its subviews.
@@ -228,6 +230,7 @@ std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, con
     auto& registry = StoryboardRegistry::shared();
     std::shared_ptr<StoryboardBuild> build;
     auto addChildren = [&](View& view, const StoryboardElement& e) {
+        build->pushParent(&view);
         for (auto& child : e.children) {
             if (isStructural(child.tag) || child.tag == "prototypeCell" || build->consumed(&child))
                 continue;
@@ -235,6 +238,7 @@ std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, con
             if (auto subview = childObject.view())
                 view.addSubview(subview);
         }
+        build->popParent();
     };
     std::function<StoryboardObject(const StoryboardElement&)> buildOne = [&](const StoryboardElement& e) {
         auto* factory = registry.element(e.tag);

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -28,6 +29,11 @@ public:
     bool consumed(const StoryboardElement* child) const { return consumed_.count(child) != 0; }
     void markConsumed(const StoryboardElement* child) { consumed_.insert(child); }
 
+    // The view whose children are being built (non-view children such as constraints attach to it).
+    View* parentView() const { return parents_.empty() ? nullptr : parents_.back(); }
+    void pushParent(View* view) { parents_.push_back(view); }
+    void popParent() { parents_.pop_back(); }
+
     void registerId(const std::string& id, const StoryboardObject& object) { ids_[id] = object; }
     StoryboardObject objectWithId(const std::string& id) const {
         auto it = ids_.find(id);
@@ -47,6 +53,7 @@ private:
     std::set<const StoryboardElement*> consumed_;
     std::map<std::string, StoryboardObject> ids_;
     std::vector<std::function<void()>> deferred_;
+    std::vector<View*> parents_;
 };
 
 } // namespace kit

@@ -57,10 +57,11 @@ void ViewControllerView::didMoveToSuperview() {
         return;
     // Put by hand into a shown screen (as a child's view is): appear; taken out: disappear.
     ViewController* host = superview() ? enclosingController(superview()) : nullptr;
-    if (host && host->isVisible() && !controller_->isVisible()) {
+    using A = ViewController::Appearance;
+    if (host && host->isVisible() && controller_->appearanceState() == A::disappeared) {
         controller_->beginAppearanceTransition(true, false);
         controller_->endAppearanceTransition();
-    } else if (!superview() && controller_->isVisible()) {
+    } else if (!superview() && controller_->appearanceState() == A::appeared) {
         controller_->beginAppearanceTransition(false, false);
         controller_->endAppearanceTransition();
     }

@@ -89,8 +89,10 @@ public:
     const Storyboard* storyboard() const { return storyboard_; }
     Window* window() const;
 
+    enum class Appearance { disappeared, appearing, appeared, disappearing };
     // Whether the screen is on screen between viewDidAppear and viewWillDisappear.
     bool isVisible() const { return appearance_ == Appearance::appeared; }
+    Appearance appearanceState() const { return appearance_; }
 
     // Container screens drive their children's callbacks through these (the platform's
     // begin/end appearance transition); a repeated begin or a stray end is ignored.
@@ -123,7 +125,6 @@ protected:
 private:
     friend class Window;
     friend class NavigationController;
-    enum class Appearance { disappeared, appearing, appeared, disappearing };
     void forwardAppearance(bool begin, bool appearing, bool animated);
     ModalPresentationStyle effectivePresentationStyle() const;
     void finishDismissal(std::shared_ptr<ViewController> presented, std::function<void()> completion);

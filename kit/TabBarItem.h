@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kit {
+
+class Image;
+
+// One tab of a tab bar, told apart by its tag.
+class TabBarItem {
+public:
+    TabBarItem() = default;
+    TabBarItem(std::string title, std::shared_ptr<Image> image, int tag)
+        : title_(std::move(title)), image_(std::move(image)), tag_(tag) {}
+
+    const std::string& title() const { return title_; }
+    void setTitle(const std::string& title);
+    std::shared_ptr<Image> image() const { return image_; }
+    void setImage(std::shared_ptr<Image> image);
+    std::shared_ptr<Image> selectedImage() const { return selectedImage_ ? selectedImage_ : image_; }
+    void setSelectedImage(std::shared_ptr<Image> image);
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+    // The bar showing the item redraws on changes.
+    void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+
+private:
+    void changed() {
+        if (changed_)
+            changed_();
+    }
+    std::string title_;
+    std::shared_ptr<Image> image_;
+    std::shared_ptr<Image> selectedImage_;
+    int tag_ = 0;
+    std::function<void()> changed_;
+};
+
+} // namespace kit
