@@ -63,6 +63,7 @@ private:
 // The program's entry point: runs the event loop with a delegate made by `delegateFactory`.
 // Options: --shortcut TYPE launches with that quick action (a running instance receives it
 // instead, and this process exits), --phone selects the phone idiom.
-int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> delegateFactory);
+int applicationMain(int argc, char** argv,
+                    std::function<std::unique_ptr<ApplicationDelegate>()> delegateFactory);
 
 } // namespace kit

@@ -22,7 +22,9 @@ public:
     virtual void setWindow(std::shared_ptr<Window> window) = 0;
 
     // Answers false when the launch consumed a quick action that must not be delivered again.
-    virtual bool didFinishLaunchingWithOptions(Application&, const std::optional<LaunchOptions>&) { return true; }
+    virtual bool didFinishLaunchingWithOptions(Application&, const std::optional<LaunchOptions>&) {
+        return true;
+    }
     virtual void willResignActive(Application&) {}
     virtual void didEnterBackground(Application&) {}
     virtual void willEnterForeground(Application&) {}

@@ -2,6 +2,7 @@
 
 #include "kit/ProcessInfo.h"
 
+#include <QString>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -33,10 +34,16 @@ std::string Device::model() const {
     return name.empty() ? "Linux desktop" : name;
 }
 
-std::string Device::machine() const { return QSysInfo::currentCpuArchitecture().toStdString(); }
+std::string Device::machine() const {
+    return QSysInfo::currentCpuArchitecture().toStdString();
+}
 
-std::string Device::systemName() const { return QSysInfo::productType().toStdString(); }
+std::string Device::systemName() const {
+    return QSysInfo::productType().toStdString();
+}
 
-std::string Device::systemVersion() const { return QSysInfo::productVersion().toStdString(); }
+std::string Device::systemVersion() const {
+    return QSysInfo::productVersion().toStdString();
+}
 
 } // namespace kit

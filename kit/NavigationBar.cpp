@@ -95,7 +95,9 @@ void NavigationBar::show(NavigationItem* item, const std::string& backTitle, std
     refresh();
 }
 
-bool NavigationBar::isBackButtonShown() const { return !backButton_->isHidden(); }
+bool NavigationBar::isBackButtonShown() const {
+    return !backButton_->isHidden();
+}
 
 void NavigationBar::pressBack() {
     if (back_ && isBackButtonShown()) {
@@ -170,7 +172,9 @@ void NavigationBar::layoutSubviews() {
                                   searchBarView_->frame().height()});
 }
 
-void NavigationBar::tintColorDidChange() { refresh(); }
+void NavigationBar::tintColorDidChange() {
+    refresh();
+}
 
 void NavigationBar::applyColours() {
     Color background = standard_.backgroundColor.value_or(Color::fromWhite(0.97));

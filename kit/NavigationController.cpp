@@ -1,7 +1,8 @@
 #include "kit/NavigationController.h"
 
-#include "kit/ViewControllerView.h"
+#include "kit/SearchController.h"
 #include "kit/TransitionAnimation.h"
+#include "kit/ViewControllerView.h"
 
 #include <algorithm>
 
@@ -51,11 +52,14 @@ void NavigationController::layoutContent() {
     bar_->setHidden(barHidden_);
     bar_->setFrame({0, 0, bounds.width(), barHeight});
     content_->setFrame({0, barHeight, bounds.width(), std::max(0.0, bounds.height() - barHeight)});
-    if (auto* top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == content_.get())
+    if (auto* top = topViewController();
+        top && top->isViewLoaded() && top->view()->superview() == content_.get())
         top->view()->setFrame(content_->bounds());
 }
 
-void NavigationController::viewDidLayoutSubviews() { layoutContent(); }
+void NavigationController::viewDidLayoutSubviews() {
+    layoutContent();
+}
 
 void NavigationController::updateBar() {
     if (!bar_)
@@ -70,6 +74,8 @@ void NavigationController::updateBar() {
     }
     for (auto& child : children())
         child->navigationItem().setChangeHandler({});
+    if (top && top->navigationItem().searchController())
+        top->navigationItem().searchController()->setPresentingViewController(top);
     if (top)
         top->navigationItem().setChangeHandler([this] {
             updateBar();
@@ -131,7 +137,8 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::takeViewContr
     auto all = children();
     for (std::size_t i = from; i < all.size(); ++i)
         taken.push_back(all[i]);
-    std::vector<std::shared_ptr<ViewController>> kept(all.begin(), all.begin() + std::ptrdiff_t(std::min(from, all.size())));
+    std::vector<std::shared_ptr<ViewController>> kept(
+        all.begin(), all.begin() + std::ptrdiff_t(std::min(from, all.size())));
     setViewControllers(kept, false);
     return taken;
 }

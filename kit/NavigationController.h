@@ -16,7 +16,9 @@ public:
 
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return children(); }
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
-    ViewController* topViewController() const { return children().empty() ? nullptr : children().back().get(); }
+    ViewController* topViewController() const {
+        return children().empty() ? nullptr : children().back().get();
+    }
     // The top screen, or what it presents.
     ViewController* visibleViewController() const;
 
@@ -38,8 +40,8 @@ protected:
     std::vector<ViewController*> childrenShown() const override;
 
 private:
-    void transition(ViewController* from, const std::shared_ptr<ViewController>& to, bool forward, bool animated,
-                    std::function<void()> after);
+    void transition(ViewController* from, const std::shared_ptr<ViewController>& to, bool forward,
+                    bool animated, std::function<void()> after);
     void showTop();
     void updateBar();
     void layoutContent();

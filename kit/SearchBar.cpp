@@ -12,7 +12,8 @@ namespace {
 // Tells the bar when the field gains or loses the keyboard focus.
 class FocusWatcher : public QObject {
 public:
-    FocusWatcher(std::function<void(bool)> onFocus, QObject* parent) : QObject(parent), onFocus_(std::move(onFocus)) {}
+    FocusWatcher(std::function<void(bool)> onFocus, QObject* parent)
+        : QObject(parent), onFocus_(std::move(onFocus)) {}
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -73,7 +74,9 @@ SearchBar::SearchBar() {
     restyle();
 }
 
-std::string SearchBar::text() const { return field_->text().toStdString(); }
+std::string SearchBar::text() const {
+    return field_->text().toStdString();
+}
 
 void SearchBar::setText(const std::string& text) {
     programmatic_ = true;
@@ -82,7 +85,9 @@ void SearchBar::setText(const std::string& text) {
     programmatic_ = false;
 }
 
-std::string SearchBar::placeholder() const { return field_->placeholderText().toStdString(); }
+std::string SearchBar::placeholder() const {
+    return field_->placeholderText().toStdString();
+}
 
 void SearchBar::setPlaceholder(const std::string& placeholder) {
     field_->setPlaceholderText(QString::fromStdString(placeholder));
@@ -173,7 +178,9 @@ void SearchBar::pressScope(int index) {
         delegate_->selectedScopeButtonIndexDidChange(*this, index);
 }
 
-void SearchBar::tintColorDidChange() { restyle(); }
+void SearchBar::tintColorDidChange() {
+    restyle();
+}
 
 void SearchBar::layoutSubviews() {
     View::layoutSubviews();

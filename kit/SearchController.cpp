@@ -8,7 +8,8 @@ namespace kit {
 
 SearchController::SearchController(std::shared_ptr<ViewController> searchResultsController)
     : results_(std::move(searchResultsController)), searchBar_(std::make_shared<SearchBar>()) {
-    searchBar_->setListener({[this] { setActive(true); }, [this] { update(); }, [this] { setActive(false); }});
+    searchBar_->setListener(
+        {[this] { setActive(true); }, [this] { update(); }, [this] { setActive(false); }});
 }
 
 SearchController::~SearchController() {
@@ -52,8 +53,8 @@ void SearchController::showResults(bool show) {
         overlay_ = std::make_shared<View>();
         overlay_->setFrame(host->bounds());
         overlay_->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-        overlay_->setBackgroundColor(obscuresBackgroundDuringPresentation ? Color::black().withAlphaComponent(0.3)
-                                                                          : Color::white());
+        overlay_->setBackgroundColor(
+            obscuresBackgroundDuringPresentation ? Color::black().withAlphaComponent(0.3) : Color::white());
         auto content = results_->viewShared();
         content->setFrame(overlay_->bounds());
         content->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);

@@ -84,14 +84,15 @@ void SplitViewController::layoutColumns() {
     primary->view()->setHidden(primaryHidden_);
     primary->view()->setFrame({0, 0, primaryWidth, bounds.height()});
     divider_->setHidden(primaryHidden_);
-    divider_->setFrame({primaryWidth, 0, primaryHidden_ ? 0 : 1, bounds.height()});
+    divider_->setFrame({primaryWidth, 0, primaryHidden_ ? 0.0 : 1.0, bounds.height()});
     double x = primaryHidden_ ? 0 : primaryWidth + 1;
     if (secondary->isViewLoaded())
         secondary->view()->setFrame({x, 0, std::max(0.0, bounds.width() - x), bounds.height()});
 }
 
 void SplitViewController::updateForWidth(double width) {
-    bool narrow = width < collapseWidth || Device::current().userInterfaceIdiom() == Device::UserInterfaceIdiom::phone;
+    bool narrow =
+        width < collapseWidth || Device::current().userInterfaceIdiom() == Device::UserInterfaceIdiom::phone;
     if (narrow && !collapsed_)
         collapse();
     else if (!narrow && collapsed_)

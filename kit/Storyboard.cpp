@@ -1,5 +1,6 @@
 #include "kit/Storyboard.h"
 
+#include "kit/BarButtonItem.h"
 #include "kit/Bundle.h"
 #include "kit/NavigationController.h"
 #include "kit/SplitViewController.h"
@@ -16,12 +17,12 @@
 
 namespace kit {
 
-class BarButtonItem;
-
 namespace {
 
 // Children of a view element that are not built as its subviews.
-bool isStructural(const std::string& tag) { return tag == "segue" || tag == "child" || tag == "navigationItem"; }
+bool isStructural(const std::string& tag) {
+    return tag == "segue" || tag == "child" || tag == "navigationItem";
+}
 
 const StoryboardElement* findSegue(const StoryboardElement& element, const std::string& identifier) {
     if (element.tag == "segue" && element.attributeOr("identifier", "") == identifier)
@@ -66,7 +67,8 @@ std::shared_ptr<Storyboard> Storyboard::fromFile(const std::string& path) {
 }
 
 std::shared_ptr<Storyboard> Storyboard::fromString(const std::string& xml, const std::string& sourceName) {
-    std::shared_ptr<Storyboard> storyboard(new Storyboard(StoryboardElement::parse(xml, sourceName), sourceName));
+    std::shared_ptr<Storyboard> storyboard(
+        new Storyboard(StoryboardElement::parse(xml, sourceName), sourceName));
     storyboard->self_ = storyboard;
     storyboard->validate();
     return storyboard;
@@ -105,7 +107,8 @@ void Storyboard::validate() const {
             throw StoryboardError(where(*scene) + "unknown root scene '" + *root + "'");
         for (auto& child : scene->children) {
             if (child.tag == "child" && !hasScene(child.attributeOr("scene", "")))
-                throw StoryboardError(where(child) + "unknown child scene '" + child.attributeOr("scene", "") + "'");
+                throw StoryboardError(where(child) + "unknown child scene '" +
+                                      child.attributeOr("scene", "") + "'");
             if (child.tag != "child")
                 validateElement(child, className);
         }
@@ -159,7 +162,7 @@ std::shared_ptr<ViewController> Storyboard::instantiateViewController(const std:
     const StoryboardElement& scene = *it->second;
     auto className = scene.attributeOr("class", "ViewController");
     auto controller = StoryboardRegistry::shared().find(className)->makeController();
-    controller->setStoryboardScene(this, &scene);
+    controller->setStoryboardScene(self_.lock(), &scene);
     if (auto* title = scene.attribute("title"))
         controller->setTitle(*title);
     if (auto* size = scene.attribute("preferredContentSize")) {
@@ -291,8 +294,8 @@ StoryboardSegue Storyboard::makeSegue(ViewController& source, const StoryboardEl
         throw StoryboardError(where(scene) + "scene '" + scene.attributeOr("id", "") + "' has no segue '" +
                               identifier + "'");
     auto destination = instantiateViewController(element->attributeOr("destination", ""));
-    return StoryboardSegue(identifier, StoryboardSegue::kindFromString(element->attributeOr("kind", "")), &source,
-                           destination);
+    return StoryboardSegue(identifier, StoryboardSegue::kindFromString(element->attributeOr("kind", "")),
+                           &source, destination);
 }
 
 } // namespace kit

@@ -31,7 +31,8 @@ public:
     // The storyboard "<name>.storyboard" among the app's resources.
     static std::shared_ptr<Storyboard> named(const std::string& name);
     static std::shared_ptr<Storyboard> fromFile(const std::string& path);
-    static std::shared_ptr<Storyboard> fromString(const std::string& xml, const std::string& sourceName = "storyboard");
+    static std::shared_ptr<Storyboard> fromString(const std::string& xml,
+                                                  const std::string& sourceName = "storyboard");
 
     std::shared_ptr<ViewController> instantiateInitialViewController() const;
     // Throws StoryboardError when no scene has the identifier.
@@ -55,8 +56,8 @@ private:
     void validate() const;
     void validateElement(const StoryboardElement& element, const std::string& ownerClass) const;
     std::string where(const StoryboardElement& element) const;
-    void bindElement(const StoryboardElement& element, const StoryboardObject& object, const StoryboardOwner& owner,
-                     const std::string& ownerClass) const;
+    void bindElement(const StoryboardElement& element, const StoryboardObject& object,
+                     const StoryboardOwner& owner, const std::string& ownerClass) const;
 
     std::shared_ptr<StoryboardElement> root_;
     std::string sourceName_;

@@ -17,8 +17,8 @@ namespace {
 
 Color parseColor(const std::string& text) {
     static const std::map<std::string, Color> plain = {
-        {"white", Color::white()},         {"black", Color::black()},         {"clear", Color::clear()},
-        {"darkGray", Color::darkGray()},   {"lightGray", Color::lightGray()}, {"gray", Color::gray()},
+        {"white", Color::white()},         {"black", Color::black()},          {"clear", Color::clear()},
+        {"darkGray", Color::darkGray()},   {"lightGray", Color::lightGray()},  {"gray", Color::gray()},
         {"lightText", Color::lightText()}, {"systemBlue", Color::systemBlue()}};
     if (auto it = plain.find(text); it != plain.end())
         return it->second;
@@ -64,9 +64,12 @@ Rect parseRect(const std::string& text) {
 
 unsigned parseAutoresizing(const std::string& text) {
     static const std::map<std::string, unsigned> names = {
-        {"flexibleLeftMargin", View::FlexibleLeftMargin}, {"flexibleWidth", View::FlexibleWidth},
-        {"flexibleRightMargin", View::FlexibleRightMargin}, {"flexibleTopMargin", View::FlexibleTopMargin},
-        {"flexibleHeight", View::FlexibleHeight},         {"flexibleBottomMargin", View::FlexibleBottomMargin},
+        {"flexibleLeftMargin", View::FlexibleLeftMargin},
+        {"flexibleWidth", View::FlexibleWidth},
+        {"flexibleRightMargin", View::FlexibleRightMargin},
+        {"flexibleTopMargin", View::FlexibleTopMargin},
+        {"flexibleHeight", View::FlexibleHeight},
+        {"flexibleBottomMargin", View::FlexibleBottomMargin},
         {"fill", View::FlexibleWidth | View::FlexibleHeight}};
     if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0])))
         return static_cast<unsigned>(parseNumber(text));

@@ -93,11 +93,14 @@ public:
     // Binds an outlet; false when the object is not of the outlet's type.
     bool bindOutlet(const std::string& className, const std::string& outlet, const StoryboardOwner& owner,
                     const StoryboardObject& object) const;
-    Action action(const std::string& className, const std::string& action, const StoryboardOwner& owner) const;
+    Action action(const std::string& className, const std::string& action,
+                  const StoryboardOwner& owner) const;
 
     // Element tags: how a storyboard element becomes an object (views, items, constraints).
     using ElementFactory = std::function<StoryboardObject(const StoryboardElement&, StoryboardBuild&)>;
-    void registerElement(const std::string& tag, ElementFactory factory) { elements_[tag] = std::move(factory); }
+    void registerElement(const std::string& tag, ElementFactory factory) {
+        elements_[tag] = std::move(factory);
+    }
     const ElementFactory* element(const std::string& tag) const;
     // Connecting an element's `action` to a handler (button touch-up, switch value change, ...).
     using ActionConnector = std::function<void(const StoryboardObject&, Action)>;

@@ -14,7 +14,8 @@ public:
 
     StoryboardSegue(std::string identifier, Kind kind, ViewController* source,
                     std::shared_ptr<ViewController> destination)
-        : identifier_(std::move(identifier)), kind_(kind), source_(source), destination_(std::move(destination)) {}
+        : identifier_(std::move(identifier)), kind_(kind), source_(source),
+          destination_(std::move(destination)) {}
 
     const std::string& identifier() const { return identifier_; }
     Kind kind() const { return kind_; }

@@ -64,7 +64,9 @@ void TabBar::tap(TabBarItem& item) {
         delegate_->didSelectItem(*this, item);
 }
 
-void TabBar::tintColorDidChange() { restyle(); }
+void TabBar::tintColorDidChange() {
+    restyle();
+}
 
 void TabBar::rebuild() {
     for (auto* button : buttons_) {
@@ -102,8 +104,9 @@ void TabBar::restyle() {
         auto image = selected ? item.selectedImage() : item.image();
         button->setIcon(image ? image->toIcon(selected ? tint : idle) : QIcon());
         QColor c = (selected ? tint : idle).toQColor();
-        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
-                                  .arg(c.name(QColor::HexArgb)));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
+                .arg(c.name(QColor::HexArgb)));
         button->setAccessibleName(QString::fromStdString(item.title()));
     }
 }

@@ -5,7 +5,8 @@
 
 namespace kit {
 
-void runTransition(bool animated, double duration, std::function<void(double)> step, std::function<void()> done) {
+void runTransition(bool animated, double duration, std::function<void(double)> step,
+                   std::function<void()> done) {
     if (!animated || duration <= 0) {
         if (step)
             step(1);

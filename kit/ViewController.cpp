@@ -78,7 +78,9 @@ ViewController::~ViewController() {
         presented_->presenting_ = nullptr;
 }
 
-View* ViewController::view() { return viewShared().get(); }
+View* ViewController::view() {
+    return viewShared().get();
+}
 
 std::shared_ptr<View> ViewController::viewShared() {
     if (!view_) {
@@ -95,7 +97,9 @@ void ViewController::loadView() {
         setView(storyboard_->makeSceneView(*this, *scene_));
 }
 
-void ViewController::setView(std::shared_ptr<View> view) { view_ = std::move(view); }
+void ViewController::setView(std::shared_ptr<View> view) {
+    view_ = std::move(view);
+}
 
 void ViewController::setTitle(const std::string& title) {
     title_ = title;
@@ -129,7 +133,8 @@ void ViewController::removeFromParent() {
 std::vector<ViewController*> ViewController::childrenShown() const {
     std::vector<ViewController*> shown;
     for (auto& child : children_)
-        if (child->isViewLoaded() && view_ && child->view_->isDescendantOf(view_.get()) && !child->view_->isHidden())
+        if (child->isViewLoaded() && view_ && child->view_->isDescendantOf(view_.get()) &&
+            !child->view_->isHidden())
             shown.push_back(child.get());
     return shown;
 }
@@ -207,8 +212,9 @@ TraitCollection ViewController::traitCollection() const {
     return traits;
 }
 
-void ViewController::setStoryboardScene(const Storyboard* storyboard, const StoryboardElement* scene) {
-    storyboard_ = storyboard;
+void ViewController::setStoryboardScene(std::shared_ptr<const Storyboard> storyboard,
+                                        const StoryboardElement* scene) {
+    storyboard_ = std::move(storyboard);
     scene_ = scene;
 }
 
@@ -253,7 +259,8 @@ Rect ViewController::presentationFrame(const Rect& host, ModalPresentationStyle 
             anchor = source->convertRectTo(popover_.sourceRect, nullptr);
         else if (popover_.barButtonItem)
             anchor = {host.maxX() - size.width, 0, size.width, 44};
-        double x = std::clamp(anchor.midX() - size.width / 2, 8.0, std::max(8.0, host.width() - size.width - 8));
+        double x =
+            std::clamp(anchor.midX() - size.width / 2, 8.0, std::max(8.0, host.width() - size.width - 8));
         double y = anchor.maxY() + 6;
         if (y + size.height > host.height() - 8)
             y = std::max(8.0, anchor.minY() - size.height - 6);
@@ -265,7 +272,8 @@ Rect ViewController::presentationFrame(const Rect& host, ModalPresentationStyle 
 }
 
 double ViewController::presentationDimming(ModalPresentationStyle style) const {
-    return style == ModalPresentationStyle::formSheet ? 0.4 : (style == ModalPresentationStyle::popover ? 0.1 : 0);
+    return style == ModalPresentationStyle::formSheet ? 0.4
+                                                      : (style == ModalPresentationStyle::popover ? 0.1 : 0);
 }
 
 void ViewController::presentationProgress(View& content, const Rect& finalFrame, double progress) {
@@ -302,10 +310,10 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     controller->presentationOverlay_ = overlay;
     auto content = controller->viewShared();
     Rect finalFrame = controller->presentationFrame(host->bounds(), style);
-    content->setAutoresizingMask(finalFrame == host->bounds() ? View::FlexibleWidth | View::FlexibleHeight
-                                                              : View::FlexibleLeftMargin | View::FlexibleRightMargin |
-                                                                    View::FlexibleTopMargin |
-                                                                    View::FlexibleBottomMargin);
+    content->setAutoresizingMask(finalFrame == host->bounds()
+                                     ? View::FlexibleWidth | View::FlexibleHeight
+                                     : View::FlexibleLeftMargin | View::FlexibleRightMargin |
+                                           View::FlexibleTopMargin | View::FlexibleBottomMargin);
     content->setFrame(finalFrame);
     overlay->addSubview(content);
 
@@ -383,7 +391,8 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
         });
 }
 
-void ViewController::finishDismissal(std::shared_ptr<ViewController> presented, std::function<void()> completion) {
+void ViewController::finishDismissal(std::shared_ptr<ViewController> presented,
+                                     std::function<void()> completion) {
     if (presented->presentationOverlay_) {
         presented->view_->removeFromSuperview();
         presented->presentationOverlay_->removeFromSuperview();
@@ -403,13 +412,15 @@ void ViewController::finishDismissal(std::shared_ptr<ViewController> presented, 
 
 void ViewController::performSegue(const std::string& identifier, std::any sender) {
     if (!storyboard_ || !scene_)
-        throw StoryboardError("performSegue: " + title_ + " has no storyboard scene, so no segue '" + identifier + "'");
+        throw StoryboardError("performSegue: " + title_ + " has no storyboard scene, so no segue '" +
+                              identifier + "'");
     auto segue = storyboard_->makeSegue(*this, *scene_, identifier);
     prepareForSegue(segue, sender);
     auto destination = segue.destination();
     switch (segue.kind()) {
     case StoryboardSegue::Kind::show:
-        if (auto* nav = navigationController(); nav && !dynamic_cast<NavigationController*>(destination.get())) {
+        if (auto* nav = navigationController();
+            nav && !dynamic_cast<NavigationController*>(destination.get())) {
             nav->pushViewController(destination, true);
             return;
         }
@@ -419,7 +430,8 @@ void ViewController::performSegue(const std::string& identifier, std::any sender
             split->showDetailViewController(destination);
             return;
         }
-        if (auto* nav = navigationController(); nav && !dynamic_cast<NavigationController*>(destination.get())) {
+        if (auto* nav = navigationController();
+            nav && !dynamic_cast<NavigationController*>(destination.get())) {
             nav->pushViewController(destination, true);
             return;
         }

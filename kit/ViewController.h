@@ -65,7 +65,8 @@ public:
     virtual void didMoveToParent(ViewController* /*parent*/) {}
 
     // Modal presentation; completions run once the (animated) transition has finished.
-    void present(std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion = {});
+    void present(std::shared_ptr<ViewController> controller, bool animated,
+                 std::function<void()> completion = {});
     // Dismisses what this screen presents, or this screen when it is itself presented.
     void dismiss(bool animated, std::function<void()> completion = {});
     ViewController* presentedViewController() const { return presented_.get(); }
@@ -78,7 +79,9 @@ public:
 
     // Segues of this screen's storyboard scene.
     void performSegue(const std::string& identifier, std::any sender);
-    virtual bool shouldPerformSegue(const std::string& /*identifier*/, const std::any& /*sender*/) { return true; }
+    virtual bool shouldPerformSegue(const std::string& /*identifier*/, const std::any& /*sender*/) {
+        return true;
+    }
     virtual void prepareForSegue(StoryboardSegue& /*segue*/, const std::any& /*sender*/) {}
 
     TraitCollection traitCollection() const;
@@ -86,7 +89,7 @@ public:
 
     NavigationController* navigationController() const;
     SplitViewController* splitViewController() const;
-    const Storyboard* storyboard() const { return storyboard_; }
+    const Storyboard* storyboard() const { return storyboard_.get(); }
     Window* window() const;
 
     enum class Appearance { disappeared, appearing, appeared, disappearing };
@@ -100,10 +103,12 @@ public:
     void endAppearanceTransition();
 
     // Storyboard hooks: the scene this screen was made from, and the storyboard.
-    void setStoryboardScene(const Storyboard* storyboard, const StoryboardElement* scene);
+    void setStoryboardScene(std::shared_ptr<const Storyboard> storyboard, const StoryboardElement* scene);
     const StoryboardElement* storyboardScene() const { return scene_; }
     // Keeps objects the storyboard made for this screen (views, items, constraints) alive.
-    void retainStoryboardObject(std::shared_ptr<void> object) { storyboardObjects_.push_back(std::move(object)); }
+    void retainStoryboardObject(std::shared_ptr<void> object) {
+        storyboardObjects_.push_back(std::move(object));
+    }
 
 protected:
     // Makes the view: the storyboard scene's hierarchy, else a plain view. Overrides set it with setView.
@@ -140,7 +145,7 @@ private:
     std::shared_ptr<View> presentationOverlay_;
     PopoverPresentationController popover_;
     Window* window_ = nullptr;
-    const Storyboard* storyboard_ = nullptr;
+    std::shared_ptr<const Storyboard> storyboard_;
     const StoryboardElement* scene_ = nullptr;
     std::vector<std::shared_ptr<void>> storyboardObjects_;
     Appearance appearance_ = Appearance::disappeared;

@@ -9,7 +9,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QResizeEvent>
 #include <QWidget>
 
@@ -28,16 +27,10 @@ protected:
     }
 };
 
-TraitCollection TraitCollection::current() {
-    TraitCollection traits;
-    QColor window = QGuiApplication::palette().color(QPalette::Window);
-    traits.userInterfaceStyle = window.lightness() < 128 ? UserInterfaceStyle::dark : UserInterfaceStyle::light;
-    return traits;
-}
-
 Window::Window() : widget_(new WindowWidget(this)), view_(std::make_shared<View>()) {
     auto* name = Bundle::main().objectForInfoDictionaryKey("CFBundleName");
-    widget_->setWindowTitle(QString::fromStdString(name && name->asString() ? *name->asString() : "French Verbs"));
+    widget_->setWindowTitle(
+        QString::fromStdString(name && name->asString() ? *name->asString() : "French Verbs"));
     bool phone = Device::current().userInterfaceIdiom() == Device::UserInterfaceIdiom::phone;
     widget_->resize(phone ? QSize(390, 780) : QSize(1100, 720));
     widget_->setMinimumSize(320, 400);
@@ -53,7 +46,9 @@ Window::~Window() {
     delete widget_;
 }
 
-QWidget* Window::widget() const { return widget_; }
+QWidget* Window::widget() const {
+    return widget_;
+}
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     if (root_) {
@@ -72,20 +67,25 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     }
 }
 
-bool Window::isVisible() const { return widget_->isVisible(); }
+bool Window::isVisible() const {
+    return widget_->isVisible();
+}
 
 void Window::makeKeyAndVisible() {
     if (root_)
         root_->beginAppearanceTransition(true, false);
     sizeChanged();
     widget_->show();
-    widget_->raise();
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+        widget_->raise();
     widget_->activateWindow();
     if (root_)
         root_->endAppearanceTransition();
 }
 
-Size Window::size() const { return {double(widget_->width()), double(widget_->height())}; }
+Size Window::size() const {
+    return {double(widget_->width()), double(widget_->height())};
+}
 
 void Window::resize(Size size) {
     widget_->resize(int(size.width), int(size.height));
