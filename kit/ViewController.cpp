@@ -48,7 +48,7 @@ ViewController* ViewControllerView::enclosingController(const View* view) {
 
 void ViewControllerView::layoutSubviews() {
     View::layoutSubviews();
-    if (controller_)
+    if (controller_ && controller_->isViewSetUp())
         controller_->viewDidLayoutSubviews();
 }
 
@@ -88,6 +88,7 @@ std::shared_ptr<View> ViewController::viewShared() {
         if (!view_)
             setView(std::make_shared<ViewControllerView>(this));
         viewDidLoad();
+        viewSetUp_ = true;
     }
     return view_;
 }
@@ -409,6 +410,11 @@ void ViewController::finishDismissal(std::shared_ptr<ViewController> presented,
 }
 
 // Segues
+
+void ViewController::triggerSegue(const std::string& identifier, std::any sender) {
+    if (shouldPerformSegue(identifier, sender))
+        performSegue(identifier, std::move(sender));
+}
 
 void ViewController::performSegue(const std::string& identifier, std::any sender) {
     if (!storyboard_ || !scene_)

@@ -39,6 +39,8 @@ public:
     View* view();
     std::shared_ptr<View> viewShared();
     bool isViewLoaded() const { return view_ != nullptr; }
+    // True once viewDidLoad has returned; layout callbacks start then.
+    bool isViewSetUp() const { return viewSetUp_; }
     void loadViewIfNeeded() { (void)view(); }
 
     virtual void awakeFromNib() {}
@@ -79,6 +81,9 @@ public:
 
     // Segues of this screen's storyboard scene.
     void performSegue(const std::string& identifier, std::any sender);
+    // A segue started by the user (a control or a cell of the scene): performed only when
+    // shouldPerformSegue agrees.
+    void triggerSegue(const std::string& identifier, std::any sender);
     virtual bool shouldPerformSegue(const std::string& /*identifier*/, const std::any& /*sender*/) {
         return true;
     }
@@ -151,6 +156,7 @@ private:
     Appearance appearance_ = Appearance::disappeared;
     bool appearanceAnimated_ = false;
     bool presentationInProgress_ = false;
+    bool viewSetUp_ = false;
 };
 
 } // namespace kit

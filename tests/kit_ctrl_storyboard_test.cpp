@@ -1,0 +1,189 @@
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/LayoutConstraint.h"
+#include "kit/MainQueue.h"
+#include "kit/NavigationController.h"
+#include "kit/Storyboard.h"
+#include "kit/StoryboardError.h"
+#include "kit/StoryboardRegistry.h"
+#include "kit/TabBar.h"
+#include "kit/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class Screen : public kit::ViewController, public kit::TabBarDelegate {
+public:
+    kit::Label* titleLabel = nullptr;
+    kit::LayoutConstraint* heightConstraint = nullptr;
+    kit::TabBar* tabBar = nullptr;
+    std::shared_ptr<kit::TabBarItem> strongItem;
+    int taps = 0;
+    std::vector<std::string> log;
+    bool allowSegues = true;
+
+    void viewDidLoad() override { log.push_back(titleLabel ? "load:bound" : "load:unbound"); }
+    void tapped(std::any sender) {
+        ++taps;
+        EXPECT_NE(std::any_cast<kit::View*>(&sender), nullptr);
+    }
+    void didSelectItem(kit::TabBar&, kit::TabBarItem& item) override {
+        log.push_back("tab:" + std::to_string(item.tag()));
+    }
+    bool shouldPerformSegue(const std::string&, const std::any&) override { return allowSegues; }
+    void prepareForSegue(kit::StoryboardSegue& segue, const std::any&) override {
+        auto* destination = segue.destination().get();
+        log.push_back(
+            "prepare:" + segue.identifier() +
+            (destination->presentingViewController() || destination->parent() ? ":shown" : ":fresh"));
+        destination->setTitle("prepared");
+    }
+};
+
+class Detail : public kit::ViewController {};
+
+void registerClasses() {
+    auto& registry = kit::StoryboardRegistry::shared();
+    registry.registerClass<Screen>("Screen")
+        .outlet("titleLabel", &Screen::titleLabel)
+        .outlet("heightConstraint", &Screen::heightConstraint)
+        .outlet("tabBar", &Screen::tabBar)
+        .outlet("strongItem", &Screen::strongItem)
+        .action("tapped", &Screen::tapped);
+    registry.registerClass<Detail>("Detail");
+}
+
+std::string storyboard(const std::string& screenBody) {
+    return R"(<storyboard initialScene="nav">
+  <scene id="nav" class="NavigationController" root="screen"/>
+  <scene id="screen" class="Screen" title="Start">
+)" + screenBody +
+           R"(
+    <segue identifier="push" kind="show" destination="detail"/>
+    <segue identifier="modal" kind="modal" destination="detail"/>
+  </scene>
+  <scene id="detail" class="Detail"/>
+</storyboard>)";
+}
+
+const char* kViews = R"(
+    <view backgroundColor="white">
+      <label id="title" outlet="titleLabel" tag="100" text="Hello" frame="0 0 200 40" autoresizing="flexibleWidth"/>
+      <view tag="5" frame="0 40 200 100">
+        <button tag="7" title="Go" action="tapped" frame="10 10 80 30"/>
+      </view>
+      <constraint outlet="heightConstraint" item="title" attribute="height" constant="40"/>
+      <tabBar outlet="tabBar" delegate="owner" frame="0 150 200 49">
+        <tabBarItem title="A" tag="0"/>
+        <tabBarItem outlet="strongItem" title="B" tag="2"/>
+      </tabBar>
+    </view>)";
+
+class StoryboardTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { registerClasses(); }
+};
+
+TEST_F(StoryboardTest, LoadsScenesWithOutletsTagsAndActions) {
+    auto board = kit::Storyboard::fromString(storyboard(kViews));
+    auto nav =
+        std::dynamic_pointer_cast<kit::NavigationController>(board->instantiateInitialViewController());
+    ASSERT_TRUE(nav);
+    auto* screen = dynamic_cast<Screen*>(nav->topViewController());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->title(), "Start");
+    EXPECT_EQ(screen->titleLabel, nullptr) << "views load lazily";
+    screen->loadViewIfNeeded();
+    EXPECT_EQ(screen->log.front(), "load:bound") << "outlets are bound before viewDidLoad";
+    EXPECT_EQ(screen->titleLabel->text(), "Hello");
+    EXPECT_EQ(screen->view()->viewWithTag(100), screen->titleLabel);
+    ASSERT_NE(screen->heightConstraint, nullptr);
+    EXPECT_EQ(screen->heightConstraint->firstItem(), screen->titleLabel);
+
+    auto* button = dynamic_cast<kit::Button*>(screen->view()->viewWithTag(7));
+    ASSERT_NE(button, nullptr);
+    button->sendActions(kit::Control::TouchUpInside);
+    EXPECT_EQ(screen->taps, 1);
+
+    ASSERT_NE(screen->tabBar, nullptr);
+    ASSERT_EQ(screen->tabBar->items().size(), 2u);
+    EXPECT_EQ(screen->tabBar->items()[1], screen->strongItem);
+    screen->tabBar->tap(*screen->strongItem);
+    EXPECT_EQ(screen->log.back(), "tab:2");
+    EXPECT_EQ(screen->tabBar->selectedItem(), screen->strongItem.get());
+}
+
+TEST_F(StoryboardTest, UnknownNamesFailWhenTheFileLoads) {
+    struct Case {
+        std::string body;
+        std::string mentioned;
+    };
+    const std::vector<Case> cases = {
+        {R"(<view><label outlet="noSuchOutlet"/></view>)", "noSuchOutlet"},
+        {R"(<view><button action="noSuchAction"/></view>)", "noSuchAction"},
+        {R"(<view><label action="tapped"/></view>)", "cannot send actions"},
+        {R"(<view><gizmo/></view>)", "gizmo"},
+        {R"(<segue identifier="x" kind="show" destination="nowhere"/>)", "nowhere"},
+        {R"(<segue identifier="x" kind="teleport" destination="detail"/>)", "teleport"},
+    };
+    for (auto& c : cases) {
+        try {
+            kit::Storyboard::fromString(storyboard(c.body));
+            ADD_FAILURE() << "loaded: " << c.body;
+        } catch (const kit::StoryboardError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.mentioned), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_THROW(kit::Storyboard::fromString(R"(<storyboard><scene id="a" class="Nope"/></storyboard>)"),
+                 kit::StoryboardError);
+    EXPECT_THROW(kit::Storyboard::fromString("<storyboard><scene id='a'>"), kit::StoryboardError);
+}
+
+TEST_F(StoryboardTest, OutletOfTheWrongKindFailsWhenTheViewLoads) {
+    auto board = kit::Storyboard::fromString(storyboard(R"(<view><button outlet="titleLabel"/></view>)"));
+    auto screen = board->instantiateViewController("screen");
+    EXPECT_THROW(screen->loadViewIfNeeded(), kit::StoryboardError);
+}
+
+TEST_F(StoryboardTest, SeguesArePreparedBeforeTheyAreShown) {
+    auto board = kit::Storyboard::fromString(storyboard(kViews));
+    kit::Window window;
+    auto nav =
+        std::dynamic_pointer_cast<kit::NavigationController>(board->instantiateInitialViewController());
+    window.setRootViewController(nav);
+    window.makeKeyAndVisible();
+    auto* screen = dynamic_cast<Screen*>(nav->topViewController());
+
+    screen->performSegue("push", std::any(screen));
+    EXPECT_EQ(screen->log.back(), "prepare:push:fresh");
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(nav->topViewController()->title(), "prepared");
+    nav->popViewController(false);
+
+    screen->performSegue("modal", {});
+    EXPECT_EQ(screen->log.back(), "prepare:modal:fresh");
+    ASSERT_NE(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(screen->presentedViewController()->title(), "prepared");
+
+    EXPECT_THROW(screen->performSegue("missing", {}), kit::StoryboardError);
+    EXPECT_THROW(board->instantiateViewController("missing"), kit::StoryboardError);
+}
+
+TEST_F(StoryboardTest, TriggeredSeguesAskTheSourceFirst) {
+    auto board = kit::Storyboard::fromString(storyboard(kViews));
+    auto nav =
+        std::dynamic_pointer_cast<kit::NavigationController>(board->instantiateInitialViewController());
+    auto* screen = dynamic_cast<Screen*>(nav->topViewController());
+    screen->allowSegues = false;
+    screen->triggerSegue("push", {});
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    screen->allowSegues = true;
+    screen->triggerSegue("push", {});
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+} // namespace
