@@ -30,10 +30,10 @@ bool Application::launch(ApplicationDelegate& delegate, const Storyboard& storyb
     terminated_ = false;
     auto window = std::make_shared<Window>();
     window->setRootViewController(storyboard.instantiateInitialViewController());
-    delegate.setWindow(window);
+    delegate.window = window;
     scenes_ = {std::make_shared<Scene>(window.get())};
     bool answer = delegate.didFinishLaunchingWithOptions(*this, options);
-    if (auto w = delegate.window())
+    if (auto w = delegate.window)
         w->makeKeyAndVisible();
     applicationStateChanged(Scene::ActivationState::foregroundActive);
     return answer;
@@ -155,7 +155,7 @@ int applicationMain(int argc, char** argv,
         return ShortcutItem{type, ""};
     };
     instance.listen([&app, &delegate, titleOf](const std::string& message) {
-        if (auto window = delegate->window()) {
+        if (auto window = delegate->window) {
             window->widget()->show();
             window->widget()->raise();
             window->widget()->activateWindow();
@@ -189,7 +189,7 @@ int applicationMain(int argc, char** argv,
         return 1;
     }
     int status = qtApp.exec();
-    delegate->setWindow(nullptr);
+    delegate->window.reset();
     return status;
 }
 

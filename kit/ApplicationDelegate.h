@@ -18,8 +18,7 @@ public:
     virtual ~ApplicationDelegate() = default;
 
     // The application installs the storyboard's window here before the launch callback.
-    virtual std::shared_ptr<Window> window() const = 0;
-    virtual void setWindow(std::shared_ptr<Window> window) = 0;
+    std::shared_ptr<Window> window;
 
     // Answers false when the launch consumed a quick action that must not be delivered again.
     virtual bool didFinishLaunchingWithOptions(Application&, const std::optional<LaunchOptions>&) {

@@ -37,8 +37,6 @@ NavigationBar::Appearance& NavigationBar::appearance() {
 
 NavigationBar::NavigationBar() {
     auto& proxy = appearance();
-    if (proxy.tintColor)
-        setTintColor(proxy.tintColor);
     if (proxy.standardAppearance)
         standard_ = *proxy.standardAppearance;
     if (proxy.scrollEdgeAppearance)
@@ -74,6 +72,9 @@ NavigationBar::NavigationBar() {
     largeTitleLabel_->setContentsMargins(16, 0, 16, 0);
     largeTitleLabel_->hide();
     column_ = nullptr;
+    ready_ = true;
+    if (proxy.tintColor)
+        setTintColor(proxy.tintColor);
     refresh();
 }
 
@@ -158,6 +159,8 @@ void NavigationBar::refresh() {
 
 void NavigationBar::layoutSubviews() {
     View::layoutSubviews();
+    if (!ready_)
+        return;
     double w = bounds().width();
     barRow_->setGeometry(0, 0, int(w), int(barHeight));
     double y = barHeight;

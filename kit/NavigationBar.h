@@ -58,18 +58,19 @@ private:
     void refresh();
     void applyColours();
 
-    QWidget* barRow_;
-    QHBoxLayout* leftLayout_;
-    QHBoxLayout* rightLayout_;
-    QToolButton* backButton_;
-    QLabel* titleLabel_;
-    QLabel* largeTitleLabel_;
-    QVBoxLayout* column_;
+    QWidget* barRow_ = nullptr;
+    QHBoxLayout* leftLayout_ = nullptr;
+    QHBoxLayout* rightLayout_ = nullptr;
+    QToolButton* backButton_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* largeTitleLabel_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
     NavigationItem* item_ = nullptr;
     std::string title_;
     std::function<void()> back_;
     std::shared_ptr<View> searchBarView_;
     bool prefersLargeTitles_ = false;
+    bool ready_ = false;
     NavigationBarAppearance standard_;
     NavigationBarAppearance scrollEdge_;
 };

@@ -10,6 +10,7 @@
 #include "kit/NavigationController.h"
 #include "kit/SearchBar.h"
 #include "kit/SegmentedControl.h"
+#include "kit/SegmentedControlAppearance.h"
 #include "kit/SplitViewController.h"
 #include "kit/StoryboardAttributes.h"
 #include "kit/StoryboardBuild.h"
@@ -152,6 +153,8 @@ void registerBuiltins(StoryboardRegistry& registry) {
         for (std::string title; std::getline(in, title, '|');)
             titles.push_back(title);
         auto control = std::make_shared<SegmentedControl>(titles);
+        if (auto tint = SegmentedControlAppearance::appearance().tintColor)
+            control->setTintColor(tint);
         if (auto* v = e.attribute("selectedSegmentIndex"))
             control->setSelectedSegmentIndex(int(parseNumber(*v)));
         return StoryboardObject::of(control);

@@ -1,13 +1,25 @@
 #include "shell/AppDelegate.h"
 
 #include "kit/Analytics.h"
+#include "kit/Application.h"
 #include "kit/Bundle.h"
 #include "kit/CrashReporter.h"
 #include "kit/Error.h"
 #include "kit/FileManager.h"
+#include "kit/MainQueue.h"
+#include "kit/NavigationBar.h"
+#include "kit/NavigationController.h"
+#include "kit/NotificationCenter.h"
 #include "kit/PropertyList.h"
+#include "kit/SearchBar.h"
+#include "kit/SegmentedControlAppearance.h"
 #include "kit/ServicesApp.h"
+#include "kit/SplitViewController.h"
+#include "kit/TabBar.h"
 #include "kit/UserDefaults.h"
+#include "kit/Window.h"
+#include "screens/HomeViewController.h"
+#include "screens/VerbDetailTableViewController.h"
 #include "store/SettingsKeys.h"
 
 #include <iostream>
@@ -22,7 +34,126 @@ std::optional<bool> numberAsBool(const kit::Value* value) {
         return *d != 0;
     return std::nullopt;
 }
+kit::SplitViewController* rootSplit(const std::shared_ptr<kit::Window>& window) {
+    return window ? dynamic_cast<kit::SplitViewController*>(window->rootViewController()) : nullptr;
+}
+
+kit::NavigationController* column(kit::SplitViewController* split, bool primary) {
+    if (!split || split->viewControllers().empty())
+        return nullptr;
+    auto& columns = split->viewControllers();
+    return dynamic_cast<kit::NavigationController*>(primary ? columns.front().get() : columns.back().get());
+}
+
+const std::string kSearchShortcut = "com.quorvan.shortcut.search";
+const std::string kFavouriteShortcut = "com.quorvan.shortcut.favourite";
+const std::string kHistoryShortcut = "com.quorvan.shortcut.history";
+const std::string kListShortcut = "com.quorvan.shortcut.list";
 } // namespace
+
+bool AppDelegate::didFinishLaunchingWithOptions(kit::Application&,
+                                                const std::optional<kit::LaunchOptions>& options) {
+    configureServices();
+    setupRemoteConfig();
+    setupDatabase();
+    setupAppearance();
+    wireSplitView();
+    handOverQueue();
+    writeDefaultSettings();
+    migrateLegacySettings();
+    if (options) {
+        auto entry = options->find(kit::LaunchOptionsKey::shortcutItem);
+        if (entry != options->end())
+            if (auto* item = std::any_cast<kit::ShortcutItem>(&entry->second)) {
+                handleShortcut(*item);
+                return false;
+            }
+    }
+    return true;
+}
+
+void AppDelegate::setupAppearance() {
+    auto primary = kit::Color::named("FrenchPrimary");
+    kit::NavigationBar::appearance().tintColor = kit::Color::white();
+    kit::TabBar::appearance().tintColor = primary;
+    kit::NavigationBarAppearance bar;
+    bar.backgroundColor = primary;
+    bar.titleForegroundColor = kit::Color::white();
+    kit::NavigationBar::appearance().standardAppearance = bar;
+    kit::NavigationBar::appearance().scrollEdgeAppearance = bar;
+    kit::SegmentedControlAppearance::appearance().tintColor = kit::Color::darkGray();
+}
+
+void AppDelegate::wireSplitView() {
+    auto* split = rootSplit(window);
+    auto* detail = column(split, false);
+    if (!detail || !detail->topViewController())
+        return;
+    detail->topViewController()->navigationItem().setLeftBarButtonItem(split->displayModeButtonItem());
+    split->setDelegate(this);
+}
+
+void AppDelegate::handOverQueue() {
+    auto* home = column(rootSplit(window), true);
+    if (auto* screen = home ? dynamic_cast<HomeViewController*>(home->topViewController()) : nullptr)
+        screen->queue = queue;
+}
+
+void AppDelegate::performActionForShortcutItem(kit::Application&, const kit::ShortcutItem& item,
+                                               std::function<void(bool)> completionHandler) {
+    handleShortcut(item);
+    if (completionHandler)
+        completionHandler(true);
+}
+
+bool AppDelegate::homeScreenIsSetUp() const {
+    auto* home = column(rootSplit(window), true);
+    return home && !home->viewControllers().empty() && home->viewControllers().front()->isViewSetUp();
+}
+
+void AppDelegate::handleShortcut(const kit::ShortcutItem& item) {
+    // At a cold launch the home screen has not set itself up yet (no "TabOpenEvent" observer,
+    // no search controller) and the split view has not been laid out: the action is applied
+    // once, on the main queue, right after the window has been shown.
+    if (!homeScreenIsSetUp() && !shortcutDeferred_) {
+        shortcutDeferred_ = true;
+        kit::MainQueue::async([this, item] { handleShortcut(item); });
+        return;
+    }
+    shortcutDeferred_ = false;
+    auto& center = kit::NotificationCenter::defaultCenter();
+    if (item.type == kSearchShortcut) {
+        if (!window || !window->rootViewController())
+            return;
+        auto* split = rootSplit(window);
+        if (!split || !split->isCollapsed() || split->viewControllers().empty())
+            return;
+        auto* nav = column(split, true);
+        if (!nav || !nav->topViewController())
+            return;
+        if (!dynamic_cast<HomeViewController*>(nav->topViewController()))
+            nav->popToRootViewController(false);
+        auto held = std::static_pointer_cast<kit::NavigationController>(nav->shared_from_this());
+        kit::MainQueue::asyncAfter(searchFocusDelay, [held] {
+            auto* home = dynamic_cast<HomeViewController*>(held->topViewController());
+            if (home && home->searchController)
+                home->searchController->searchBar()->becomeFirstResponder();
+        });
+    } else if (item.type == kFavouriteShortcut) {
+        center.post("TabOpenEvent", {}, kit::UserInfo{{"SelectedTab", std::string("Favourites")}});
+    } else if (item.type == kHistoryShortcut) {
+        center.post("TabOpenEvent", {}, kit::UserInfo{{"SelectedTab", std::string("History")}});
+    } else if (item.type == kListShortcut) {
+        center.post("TabOpenEvent", {}, kit::UserInfo{{"SelectedTab", std::string("List")}});
+    }
+}
+
+bool AppDelegate::collapseSecondary(kit::SplitViewController&, kit::ViewController& secondary,
+                                    kit::ViewController&) {
+    auto* nav = dynamic_cast<kit::NavigationController*>(&secondary);
+    auto* detail = nav ? dynamic_cast<VerbDetailTableViewController*>(nav->topViewController()) : nullptr;
+    return detail && !detail->selectedVerb;
+}
 
 void AppDelegate::launchWithoutScreens() {
     configureServices();

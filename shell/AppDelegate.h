@@ -1,7 +1,10 @@
 #pragma once
 
+#include "kit/ApplicationDelegate.h"
 #include "kit/DatabaseQueue.h"
 #include "kit/RemoteConfig.h"
+#include "kit/ShortcutItem.h"
+#include "kit/SplitViewControllerDelegate.h"
 #include "kit/URL.h"
 #include "shell/MigrationData.h"
 
@@ -11,15 +14,30 @@
 #include <string>
 
 // The application delegate: prepares the app at launch (services, remote configuration,
-// the working copy of the verb database and its queue, first-run and legacy settings).
-class AppDelegate {
+// the working copy of the verb database and its queue, appearance, the split view, first-run
+// and legacy settings), answers quick actions and decides what a collapsing split view drops.
+// `window` comes from kit::ApplicationDelegate.
+class AppDelegate : public kit::ApplicationDelegate, public kit::SplitViewControllerDelegate {
 public:
     AppDelegate() = default;
-    virtual ~AppDelegate() = default;
+    ~AppDelegate() override = default;
 
     std::shared_ptr<kit::DatabaseQueue> queue;
     kit::RemoteConfig* remoteConfig = nullptr;
     bool hasInternetConnection = false;
+
+    // The launch: every step in order; false when it consumed a quick action.
+    bool didFinishLaunchingWithOptions(kit::Application& application,
+                                       const std::optional<kit::LaunchOptions>& options) override;
+    void performActionForShortcutItem(kit::Application& application, const kit::ShortcutItem& item,
+                                      std::function<void(bool)> completionHandler) override;
+    bool collapseSecondary(kit::SplitViewController& split, kit::ViewController& secondary,
+                           kit::ViewController& primary) override;
+
+    virtual void handleShortcut(const kit::ShortcutItem& item);
+    void setupAppearance();
+    void wireSplitView();
+    void handOverQueue();
 
     // The launch steps that need no screen, in launch order: services, remote
     // configuration, database, first-run settings, legacy settings.
@@ -46,7 +64,13 @@ public:
 
     static constexpr const char* stagingSuffix = ".installing";
 
+    // Seconds between a search quick action and the focus of the search field.
+    static constexpr double searchFocusDelay = 0.1;
+
 private:
+    bool homeScreenIsSetUp() const;
+    bool shortcutDeferred_ = false;
+
     void reachedInstallPoint(const std::string& point) {
         if (installProgressObserver)
             installProgressObserver(point);

@@ -1,5 +1,8 @@
-#include "kit/PlaceholderWindow.h"
+#include "kit/Application.h"
+#include "shell/AppDelegate.h"
+#include "shell/StoryboardClasses.h"
 
 int main(int argc, char** argv) {
-    return kit::runPlaceholderWindow(argc, argv);
+    registerStoryboardClasses();
+    return kit::applicationMain(argc, argv, [] { return std::make_unique<AppDelegate>(); });
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "kit/Application.h"
+#include "kit/Device.h"
+#include "kit/Storyboard.h"
+#include "kit/Window.h"
+#include "shell/AppDelegate.h"
+#include "shell/StoryboardClasses.h"
+
+#include <memory>
+#include <optional>
+
+namespace test {
+
+// The app launched from its own storyboard, as main() does, in a wide (tablet) or narrow
+// (phone) window.
+struct AppLaunch {
+    std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>();
+    bool answer = false;
+
+    explicit AppLaunch(bool phone = false, std::optional<kit::LaunchOptions> options = std::nullopt) {
+        registerStoryboardClasses();
+        kit::Device::current().setUserInterfaceIdiom(phone ? kit::Device::UserInterfaceIdiom::phone
+                                                           : kit::Device::UserInterfaceIdiom::pad);
+        answer = kit::Application::shared().launch(*delegate, *kit::Storyboard::named("Main"), options);
+    }
+    ~AppLaunch() { kit::Device::current().setUserInterfaceIdiom(std::nullopt); }
+
+    static kit::LaunchOptions shortcut(const std::string& type) {
+        return {{kit::LaunchOptionsKey::shortcutItem, kit::ShortcutItem{type, ""}}};
+    }
+};
+
+} // namespace test
