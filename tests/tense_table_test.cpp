@@ -1,5 +1,6 @@
 #include "screens/TenseTable.h"
 
+#include "kit/LocalizedString.h"
 #include "kit/UserDefaults.h"
 #include "store/SettingsKeys.h"
 
@@ -66,6 +67,20 @@ TEST(TenseTableTest, CaptionKeysTakeFrenchVariantWhenShowTranslatedIsOn) {
     defaults.setString(SettingsKeys::ShowTranslated, "YES");
     EXPECT_FALSE(TenseTable::showsTranslatedCaptions());
     defaults.removeObjectForKey(SettingsKeys::ShowTranslated);
+}
+
+TEST(TenseTableTest, AppStringsHaveEveryKeyOfTheTable) {
+    // A missing key would show as the key itself.
+    for (const TenseTable::Mood& mood : TenseTable::moods()) {
+        for (const char* key : {mood.segmentTitleKey, mood.key})
+            EXPECT_NE(kit::localizedString(key), key);
+        for (const TenseTable::Tense& tense : mood.tenses) {
+            for (bool french : {false, true}) {
+                const std::string key = TenseTable::captionKey(tense, french);
+                EXPECT_NE(kit::localizedString(key), key);
+            }
+        }
+    }
 }
 
 } // namespace
