@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <utility>
 
 namespace {
@@ -79,14 +78,14 @@ std::string readTextFile(const std::string& path) {
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in || in.bad()) {
         const int code = errno;
-        throw kit::Error("NSCocoaErrorDomain", 256,
-                         "The file " + path + " couldn't be read: " + std::strerror(code));
+        throw kit::Error("NSCocoaErrorDomain", code,
+                         "The file could not be read \"" + path + "\": " + std::strerror(code));
     }
     if (text.rfind("\xEF\xBB\xBF", 0) == 0)
         text.erase(0, 3);
     if (!isValidUtf8(text))
-        throw kit::Error("NSCocoaErrorDomain", 264,
-                         "The file " + path + " couldn't be read: its text encoding can't be determined");
+        throw kit::Error("NSCocoaErrorDomain", EILSEQ,
+                         "The file could not be read \"" + path + "\": its text is not UTF-8");
     return text;
 }
 
