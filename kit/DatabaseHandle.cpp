@@ -50,6 +50,7 @@ void DatabaseHandle::close() {
             sqlite3_finalize(statement);
         sqlite3_close(db_);
         db_ = nullptr;
+        connectionToken_ = std::make_shared<int>(0);
     }
 }
 
@@ -104,7 +105,8 @@ sqlite3_stmt* DatabaseHandle::prepare(const std::string& sql, const SqlArguments
 
 std::unique_ptr<ResultSet> DatabaseHandle::executeQuery(const std::string& sql,
                                                         const SqlArguments& arguments) {
-    return std::unique_ptr<ResultSet>(new ResultSet(prepare(sql, arguments)));
+    sqlite3_stmt* statement = prepare(sql, arguments);
+    return std::unique_ptr<ResultSet>(new ResultSet(statement, connectionToken_));
 }
 
 void DatabaseHandle::executeUpdate(const std::string& sql, const SqlArguments& arguments) {

@@ -55,6 +55,7 @@ private:
 
     std::string path_;
     sqlite3* db_;
+    std::shared_ptr<int> connectionToken_ = std::make_shared<int>(0);
     std::string closedMessage_;
 };
 
