@@ -34,11 +34,13 @@ TEST(UserDefaults, AccessorsKeepTypesApart) {
     EXPECT_FALSE(defaults.boolForKey("absent"));
     EXPECT_TRUE(defaults.boolForKey("count"));
 
-    // The string reader also gives numbers as text, nothing for a Bool.
+    // The string reader also gives numbers as text, a Bool as a number.
     EXPECT_EQ(defaults.stringForKey("text"), "true");
     EXPECT_EQ(defaults.stringForKey("count"), "7");
     EXPECT_EQ(defaults.stringForKey("speed"), "0.75");
-    EXPECT_EQ(defaults.stringForKey("flag"), std::nullopt);
+    EXPECT_EQ(defaults.stringForKey("flag"), "0");
+    defaults.set("list", Value(kit::Array{}));
+    EXPECT_EQ(defaults.stringForKey("list"), std::nullopt);
     EXPECT_EQ(defaults.stringForKey("absent"), std::nullopt);
 
     EXPECT_EQ(defaults.integerForKey("count"), 7);

@@ -1,88 +1,118 @@
-#include "kit/Bundle.h"
-#include "kit/Label.h"
-#include "kit/LocalizedString.h"
+#include "kit/Analytics.h"
+#include "kit/JSONSerialization.h"
 #include "kit/MainQueue.h"
-#include "kit/NavigationBar.h"
-#include "kit/NavigationController.h"
-#include "kit/SplitViewController.h"
-#include "kit/TabBar.h"
-#include "kit/View.h"
-#include "screens/HomeViewController.h"
-#include "screens/VerbDetailTableViewController.h"
-#include "support/AppLaunch.h"
+#include "kit/PropertyList.h"
+#include "kit/RemoteConfig.h"
+#include "kit/UserDefaults.h"
+#include "shell/AppDelegate.h"
+#include "support/AppFixture.h"
 
-#include <QDir>
-#include <QPixmap>
-#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+using kit::Value;
+
 namespace {
+struct CaptureConsole {
+    std::ostringstream text;
+    std::streambuf* old = std::cout.rdbuf(text.rdbuf());
+    ~CaptureConsole() { std::cout.rdbuf(old); }
+};
 
-kit::SplitViewController* split(test::AppLaunch& app) {
-    return dynamic_cast<kit::SplitViewController*>(app.delegate->window->rootViewController());
-}
+struct LaunchTest : ::testing::Test {
+    test::AppFixture app;
 
-kit::NavigationController* column(test::AppLaunch& app, int index) {
-    return dynamic_cast<kit::NavigationController*>(split(app)->viewControllers().at(index).get());
-}
+    void SetUp() override {
+        kit::RemoteConfig::remoteConfig().resetForTesting();
+        std::filesystem::remove(kit::Analytics::logFilePath());
+    }
 
-TEST(AppLaunch, WideWindowShowsHomeBesideTheSelectHint) {
-    test::AppLaunch app;
-    EXPECT_TRUE(app.answer);
-    ASSERT_NE(split(app), nullptr);
-    EXPECT_FALSE(split(app)->isCollapsed());
-    EXPECT_EQ(split(app)->delegate(), app.delegate.get());
+    // The analytics user properties recorded so far, in order.
+    std::vector<std::pair<std::string, std::string>> userProperties() {
+        std::vector<std::pair<std::string, std::string>> out;
+        std::ifstream in(kit::Analytics::logFilePath());
+        std::string line;
+        while (std::getline(in, line)) {
+            auto record = kit::JSONSerialization::valueWithString(line);
+            if (record && record->find("user_property"))
+                out.emplace_back(*record->find("user_property")->asString(),
+                                 *record->find("value")->asString());
+        }
+        return out;
+    }
 
-    auto* home = dynamic_cast<HomeViewController*>(column(app, 0)->topViewController());
-    auto* detail = dynamic_cast<VerbDetailTableViewController*>(column(app, 1)->topViewController());
-    ASSERT_NE(home, nullptr);
-    ASSERT_NE(detail, nullptr);
-    EXPECT_TRUE(home->isVisible());
-    EXPECT_TRUE(detail->isVisible());
-    EXPECT_NE(home->searchController, nullptr);
-    EXPECT_EQ(home->queue, app.delegate->queue);
-    EXPECT_EQ(detail->navigationItem().leftBarButtonItem(), split(app)->displayModeButtonItem().get());
-    EXPECT_FALSE(detail->selectVerbLabel->isHidden());
-    EXPECT_EQ(detail->selectVerbLabel->text(), kit::localizedString("select"));
-
-    // The bar appearance set at launch reaches the bars made from the storyboard.
-    EXPECT_EQ(kit::NavigationBar::appearance().tintColor, kit::Color::white());
-    EXPECT_EQ(column(app, 0)->navigationBar().standardAppearance().backgroundColor,
-              kit::Color::named("FrenchPrimary"));
-    EXPECT_EQ(home->tabBar->tintColor(), *kit::Color::named("FrenchPrimary"));
-
-    // A screenshot of the window, for people to look at.
-    app.delegate->window->view()->layoutIfNeeded();
-    kit::MainQueue::runFor(0.05);
-    QDir().mkpath(QString::fromStdString(kit::Bundle::main().resourcePath() + "/../screenshots"));
-    auto path = kit::Bundle::main().resourcePath() + "/../screenshots/main-window.png";
-    EXPECT_TRUE(app.delegate->window->widget()->grab().save(QString::fromStdString(path)));
-}
-
-TEST(AppLaunch, NarrowWindowShowsTheHomeScreenAlone) {
-    test::AppLaunch app(true);
-    ASSERT_TRUE(split(app)->isCollapsed());
-    auto* primary = column(app, 0);
-    ASSERT_EQ(primary->viewControllers().size(), 1u);
-    EXPECT_NE(dynamic_cast<HomeViewController*>(primary->topViewController()), nullptr);
-    EXPECT_TRUE(primary->topViewController()->isVisible());
-
-    app.delegate->window->view()->layoutIfNeeded();
-    kit::MainQueue::runFor(0.05);
-    auto path = kit::Bundle::main().resourcePath() + "/../screenshots/main-window-narrow.png";
-    app.delegate->window->widget()->grab().save(QString::fromStdString(path));
-}
-
-TEST(AppLaunch, AnswersFalseOnlyForAQuickAction) {
-    EXPECT_FALSE(test::AppLaunch(false, test::AppLaunch::shortcut("com.quorvan.shortcut.list")).answer);
-    EXPECT_FALSE(test::AppLaunch(false, test::AppLaunch::shortcut("unknown.type")).answer);
-    EXPECT_TRUE(test::AppLaunch(false, std::nullopt).answer);
-    EXPECT_TRUE(test::AppLaunch(false, kit::LaunchOptions{}).answer);
-    EXPECT_TRUE(test::AppLaunch(false, kit::LaunchOptions{{"url", std::string("x")}}).answer);
-    // Something under the shortcut key that is not a shortcut item is a plain launch.
-    EXPECT_TRUE(test::AppLaunch(false, kit::LaunchOptions{{kit::LaunchOptionsKey::shortcutItem,
-                                                           std::string("com.quorvan.shortcut.list")}})
-                    .answer);
-}
-
+    void writeRemoteSource(const kit::Dictionary& values) {
+        std::string path = app.containerPath() + "/remote.plist";
+        kit::PropertyList::writeFile(path, Value(values));
+        kit::UserDefaults::standard().setString("remote_config_source", path);
+    }
+};
 } // namespace
+
+TEST_F(LaunchTest, FailedDatabaseInstallStillWritesAndMigratesSettings) {
+    std::filesystem::remove(app.packagedPath());
+    std::filesystem::create_directories(app.documentsPath());
+    kit::PropertyList::writeFile(app.documentsPath() + "/tallowbrook.plist",
+                                 Value(kit::Dictionary{{"SortByLang", Value(false)}}));
+    AppDelegate delegate;
+    CaptureConsole console;
+    delegate.launchWithoutScreens();
+    std::string printed = console.text.str();
+    EXPECT_EQ(printed.rfind("Unable to initialise database ", 0), 0u) << printed;
+    EXPECT_EQ(printed.find("Unable to initialise database ", 1), std::string::npos);
+    EXPECT_EQ(delegate.queue, nullptr);
+    auto& defaults = kit::UserDefaults::standard();
+    EXPECT_EQ(defaults.objectForKey("IncludeEnglish"), Value(true));
+    // The legacy value wins over the first-run value written just before.
+    EXPECT_EQ(defaults.objectForKey("SortByLang"), Value(false));
+    EXPECT_FALSE(std::filesystem::exists(app.documentsPath() + "/tallowbrook.plist"));
+}
+
+TEST_F(LaunchTest, SuccessfulLaunchOpensTheQueueOnTheWorkingCopy) {
+    AppDelegate delegate;
+    delegate.launchWithoutScreens();
+    ASSERT_NE(delegate.queue, nullptr);
+    EXPECT_EQ(delegate.queue->path(), app.workingCopyPath());
+    EXPECT_EQ(delegate.remoteConfig, &kit::RemoteConfig::remoteConfig());
+}
+
+TEST_F(LaunchTest, FailedFetchSetsNoUserProperty) {
+    kit::UserDefaults::standard().setString("remote_config_source", app.containerPath() + "/missing.plist");
+    AppDelegate delegate;
+    delegate.setupRemoteConfig();
+    kit::MainQueue::runFor(0.05);
+    EXPECT_TRUE(userProperties().empty());
+}
+
+TEST_F(LaunchTest, SuccessfulFetchSetsBothUserPropertiesEmptyWhenAbsent) {
+    std::filesystem::remove(app.resourcesPath() + "/RemoteConfigDefaults.plist");
+    writeRemoteSource({{"is_native_ads", Value("true")}});
+    AppDelegate delegate;
+    CaptureConsole console;
+    delegate.setupRemoteConfig();
+    kit::MainQueue::runFor(0.05);
+    EXPECT_EQ(userProperties(), (std::vector<std::pair<std::string, std::string>>{
+                                    {"is_native_ads", "true"}, {"is_interstitial_ads", ""}}));
+    EXPECT_EQ(kit::RemoteConfig::remoteConfig().configValueForKey("is_native_ads").stringValue, "true");
+    EXPECT_EQ(console.text.str(), "");
+}
+
+TEST_F(LaunchTest, ActivationWithoutChangeIsReported) {
+    writeRemoteSource({{"is_native_ads", Value("false")}});
+    auto& config = kit::RemoteConfig::remoteConfig();
+    config.setDefaultsFromPlistFileName("RemoteConfigDefaults");
+    config.fetchWithExpirationDuration(0, nullptr);
+    config.activateWithCompletion(nullptr);
+    kit::MainQueue::runFor(0.02);
+
+    AppDelegate delegate;
+    CaptureConsole console;
+    delegate.setupRemoteConfig();
+    kit::MainQueue::runFor(0.05);
+    EXPECT_EQ(console.text.str(), "Unable to activate properties\n");
+    EXPECT_EQ(userProperties().back(), (std::pair<std::string, std::string>{"is_interstitial_ads", "false"}));
+}

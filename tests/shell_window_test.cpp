@@ -1,0 +1,88 @@
+#include "kit/Bundle.h"
+#include "kit/Label.h"
+#include "kit/LocalizedString.h"
+#include "kit/MainQueue.h"
+#include "kit/NavigationBar.h"
+#include "kit/NavigationController.h"
+#include "kit/SplitViewController.h"
+#include "kit/TabBar.h"
+#include "kit/View.h"
+#include "screens/HomeViewController.h"
+#include "screens/VerbDetailTableViewController.h"
+#include "support/AppLaunch.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+kit::SplitViewController* split(test::AppLaunch& app) {
+    return dynamic_cast<kit::SplitViewController*>(app.delegate->window->rootViewController());
+}
+
+kit::NavigationController* column(test::AppLaunch& app, int index) {
+    return dynamic_cast<kit::NavigationController*>(split(app)->viewControllers().at(index).get());
+}
+
+TEST(AppLaunch, WideWindowShowsHomeBesideTheSelectHint) {
+    test::AppLaunch app;
+    EXPECT_TRUE(app.answer);
+    ASSERT_NE(split(app), nullptr);
+    EXPECT_FALSE(split(app)->isCollapsed());
+    EXPECT_EQ(split(app)->delegate(), app.delegate.get());
+
+    auto* home = dynamic_cast<HomeViewController*>(column(app, 0)->topViewController());
+    auto* detail = dynamic_cast<VerbDetailTableViewController*>(column(app, 1)->topViewController());
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_NE(home->searchController, nullptr);
+    EXPECT_EQ(home->queue, app.delegate->queue);
+    EXPECT_EQ(detail->navigationItem().leftBarButtonItem(), split(app)->displayModeButtonItem().get());
+    EXPECT_FALSE(detail->selectVerbLabel->isHidden());
+    EXPECT_EQ(detail->selectVerbLabel->text(), kit::localizedString("select"));
+
+    // The bar appearance set at launch reaches the bars made from the storyboard.
+    EXPECT_EQ(kit::NavigationBar::appearance().tintColor, kit::Color::white());
+    EXPECT_EQ(column(app, 0)->navigationBar().standardAppearance().backgroundColor,
+              kit::Color::named("FrenchPrimary"));
+    EXPECT_EQ(home->tabBar->tintColor(), *kit::Color::named("FrenchPrimary"));
+
+    // A screenshot of the window, for people to look at.
+    app.delegate->window->view()->layoutIfNeeded();
+    kit::MainQueue::runFor(0.05);
+    QDir().mkpath(QString::fromStdString(kit::Bundle::main().resourcePath() + "/../screenshots"));
+    auto path = kit::Bundle::main().resourcePath() + "/../screenshots/main-window.png";
+    EXPECT_TRUE(app.delegate->window->widget()->grab().save(QString::fromStdString(path)));
+}
+
+TEST(AppLaunch, NarrowWindowShowsTheHomeScreenAlone) {
+    test::AppLaunch app(true);
+    ASSERT_TRUE(split(app)->isCollapsed());
+    auto* primary = column(app, 0);
+    ASSERT_EQ(primary->viewControllers().size(), 1u);
+    EXPECT_NE(dynamic_cast<HomeViewController*>(primary->topViewController()), nullptr);
+    EXPECT_TRUE(primary->topViewController()->isVisible());
+
+    app.delegate->window->view()->layoutIfNeeded();
+    kit::MainQueue::runFor(0.05);
+    auto path = kit::Bundle::main().resourcePath() + "/../screenshots/main-window-narrow.png";
+    app.delegate->window->widget()->grab().save(QString::fromStdString(path));
+}
+
+TEST(AppLaunch, AnswersFalseOnlyForAQuickAction) {
+    EXPECT_FALSE(test::AppLaunch(false, test::AppLaunch::shortcut("com.quorvan.shortcut.list")).answer);
+    EXPECT_FALSE(test::AppLaunch(false, test::AppLaunch::shortcut("unknown.type")).answer);
+    EXPECT_TRUE(test::AppLaunch(false, std::nullopt).answer);
+    EXPECT_TRUE(test::AppLaunch(false, kit::LaunchOptions{}).answer);
+    EXPECT_TRUE(test::AppLaunch(false, kit::LaunchOptions{{"url", std::string("x")}}).answer);
+    // Something under the shortcut key that is not a shortcut item is a plain launch.
+    EXPECT_TRUE(test::AppLaunch(false, kit::LaunchOptions{{kit::LaunchOptionsKey::shortcutItem,
+                                                           std::string("com.quorvan.shortcut.list")}})
+                    .answer);
+}
+
+} // namespace
