@@ -22,7 +22,6 @@ constexpr double kIndexWidth = 20;
 constexpr double kSwipeButtonMinWidth = 74;
 constexpr double kDragThreshold = 8;
 constexpr double kFullSwipeShare = 0.6;
-constexpr int kMaxWidgetExtent = 16'000'000; // below Qt's widget size limit
 
 // One button of the revealed swipe actions: colour, white icon above a white title.
 class SwipeButton : public QAbstractButton {
@@ -163,27 +162,18 @@ public:
 
 // ---- construction ----
 
-TableView::TableView(Style style) : View(Rect{0, 0, 320, 480}), style_(style) {
+TableView::TableView(Style style) : ScrollView(Rect{0, 0, 320, 480}), style_(style) {
     init();
 }
 
-TableView::TableView(const Rect& frame, Style style) : View(frame), style_(style) {
+TableView::TableView(const Rect& frame, Style style) : ScrollView(frame), style_(style) {
     init();
 }
 
 void TableView::init() {
     interaction_ = std::make_unique<Interaction>();
     QWidget* w = widget();
-    w->setFocusPolicy(Qt::StrongFocus);
-    content_ = new QWidget(w);
-    content_->setObjectName(QStringLiteral("tableContent"));
-    content_->show();
-    scrollBar_ = new QScrollBar(Qt::Vertical, w);
-    scrollBar_->hide();
-    QObject::connect(scrollBar_, &QScrollBar::valueChanged, w, [this](int v) {
-        if (std::lround(contentOffset().y) != v)
-            applyOffset(v);
-    });
+    content_ = contentWidget();
     sectionIndex_ = std::make_shared<SectionIndex>(this);
     sectionIndex_->widget()->setParent(w);
     sectionIndex_->widget()->hide();
@@ -356,6 +346,7 @@ void TableView::rebuildOffsets() {
         tableFooterView_->setFrame({0, footerTop, frame().width(), f.height()});
         contentHeight_ += f.height();
     }
+    setContentSize({frame().width(), contentHeight_});
     if (tableHeaderView_) {
         const Rect f = tableHeaderView_->frame();
         tableHeaderView_->setFrame({0, 0, frame().width(), f.height()});
@@ -372,10 +363,6 @@ void TableView::ensureOffsets() {
 double TableView::contentHeight() {
     ensureOffsets();
     return contentHeight_;
-}
-
-Size TableView::contentSize() {
-    return {frame().width(), contentHeight()};
 }
 
 // ---- geometry queries ----
@@ -459,7 +446,7 @@ std::size_t TableView::materializedCellCount() const {
 // ---- layout ----
 
 void TableView::layoutSubviews() {
-    View::layoutSubviews();
+    ScrollView::layoutSubviews();
     if (needsReload_)
         reloadNow();
     offsetsDirty_ = true; // header/footer heights depend on the width
@@ -474,15 +461,16 @@ void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
 
 void TableView::placeCell(TableViewCell& cell, const IndexPath& ip) {
     const Section& s = sections_[std::size_t(ip.section)];
+    const double inset = indexTitles_.empty() ? 0 : kIndexWidth;
+    if (cell.trailingInset_ != inset) {
+        cell.trailingInset_ = inset;
+        cell.setNeedsLayout();
+    }
     cell.setFrame({0, s.rowTops[std::size_t(ip.row)], frame().width(), s.heights[std::size_t(ip.row)]});
     cell.layoutIfNeeded();
 }
 
-void TableView::applyOffset(double y) {
-    const double maxY = std::max(0.0, contentHeight() - frame().height());
-    y = std::clamp(y, 0.0, maxY);
-    setBoundsOrigin({0, y});
-    content_->move(0, -int(std::lround(y)));
+void TableView::contentOffsetDidChange() {
     layoutVisible();
 }
 
@@ -504,7 +492,7 @@ void TableView::layoutVisible() {
         const double maxY = std::max(0.0, contentHeight() - height);
         if (top > maxY) {
             top = maxY;
-            setBoundsOrigin({0, top});
+            scrollToY(top);
         }
         const double bottom = top + height;
 
@@ -574,16 +562,13 @@ void TableView::layoutVisible() {
         if (heightsChanged) {
             rebuildOffsets();
             if (anchor)
-                setBoundsOrigin({0, std::max(0.0, rectForRow(*anchor).y() - anchorShift)});
+                scrollToY(rectForRow(*anchor).y() - anchorShift);
             continue; // rows in sight may differ now
         }
         break;
     }
 
     // Place what is shown.
-    const double contentH = contentHeight();
-    content_->setGeometry(0, -int(std::lround(contentOffset().y)), int(width),
-                          std::min(kMaxWidgetExtent, int(std::ceil(std::max(contentH, height)))));
     for (auto& [ip, cell] : visible_) {
         placeCell(*cell, ip);
         const bool lastInTable =
@@ -597,7 +582,7 @@ void TableView::layoutVisible() {
         tableHeaderView_->widget()->raise();
     if (swipe_)
         layoutSwipeButtons();
-    updateScrollBar();
+    updateChrome();
     laying_ = false;
 }
 
@@ -667,34 +652,18 @@ void TableView::placeHeadersAndFooters() {
     sync(footers_, false);
 }
 
-void TableView::updateScrollBar() {
+void TableView::updateChrome() {
     const Rect b = bounds();
-    const double contentH = contentHeight();
-    const int maxY = std::max(0, int(std::ceil(contentH - b.height())));
     const bool index = !indexTitles_.empty();
-    scrollBar_->blockSignals(true);
-    scrollBar_->setRange(0, maxY);
-    scrollBar_->setPageStep(std::max(1, int(b.height())));
-    scrollBar_->setSingleStep(44);
-    scrollBar_->setValue(int(std::lround(b.y())));
-    scrollBar_->blockSignals(false);
-    const int barWidth = 10;
-    scrollBar_->setGeometry(int(b.width()) - barWidth, 0, barWidth, int(b.height()));
-    scrollBar_->setVisible(maxY > 0 && scrollEnabled_ && !index && widget()->isVisible());
-    scrollBar_->raise();
+    setShowsVerticalScrollIndicator(!index);
     sectionIndex_->setFrame({b.width() - kIndexWidth, 0, kIndexWidth, b.height()});
     sectionIndex_->widget()->setVisible(index);
     sectionIndex_->widget()->raise();
     sectionIndex_->setNeedsDisplay();
-    if (backgroundView_)
+    if (backgroundView_) {
         backgroundView_->setFrame({0, 0, b.width(), b.height()});
-}
-
-void TableView::updateChrome() {
-    if (backgroundView_)
         backgroundView_->widget()->lower();
-    content_->raise();
-    updateScrollBar();
+    }
 }
 
 // ---- updates ----
@@ -929,37 +898,12 @@ void TableView::setTableFooterView(std::shared_ptr<View> view) {
     setNeedsLayout();
 }
 
-void TableView::setScrollEnabled(bool enabled) {
-    scrollEnabled_ = enabled;
-    updateScrollBar();
-}
-
 void TableView::tintColorDidChange() {
     View::tintColorDidChange();
     sectionIndex_->setNeedsDisplay();
 }
 
 // ---- scrolling ----
-
-void TableView::setContentOffset(Point offset, bool animated) {
-    if (scrollAnimation_) {
-        scrollAnimation_->stop();
-        delete scrollAnimation_;
-        scrollAnimation_ = nullptr;
-    }
-    if (!animated || !widget()->isVisible()) {
-        applyOffset(offset.y);
-        return;
-    }
-    scrollAnimation_ = new QVariantAnimation(widget());
-    scrollAnimation_->setStartValue(contentOffset().y);
-    scrollAnimation_->setEndValue(offset.y);
-    scrollAnimation_->setDuration(250);
-    scrollAnimation_->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(scrollAnimation_, &QVariantAnimation::valueChanged, widget(),
-                     [this](const QVariant& v) { applyOffset(v.toDouble()); });
-    scrollAnimation_->start();
-}
 
 void TableView::scrollToRow(const IndexPath& ip, ScrollPosition position, bool animated) {
     const Rect r = rectForRow(ip);
@@ -1247,14 +1191,14 @@ bool TableView::handleEvent(QEvent* event) {
                 }
                 in.mode = swipe_ ? Interaction::Mode::Swiping : Interaction::Mode::None;
             } else if (std::abs(d.y()) > kDragThreshold) {
-                in.mode = scrollEnabled_ ? Interaction::Mode::Scrolling : Interaction::Mode::None;
+                in.mode = isScrollEnabled() ? Interaction::Mode::Scrolling : Interaction::Mode::None;
             }
             if (in.mode != Interaction::Mode::Pending && in.pressRow)
                 if (auto cell = cellForRow(*in.pressRow); cell && selected_ != in.pressRow)
                     cell->setHighlighted(false);
         }
         if (in.mode == Interaction::Mode::Scrolling)
-            applyOffset(in.startOffset - d.y());
+            scrollToY(in.startOffset - d.y());
         else if (in.mode == Interaction::Mode::Swiping && swipe_)
             setSwipeReveal(std::clamp(in.startReveal - d.x(), 0.0, frame().width()), false);
         event->accept();
@@ -1302,13 +1246,12 @@ bool TableView::handleEvent(QEvent* event) {
             in.wheelReveal = std::clamp(swipe_->reveal - dx, 0.0, frame().width());
             setSwipeReveal(in.wheelReveal, false);
             in.wheelSettle.start();
-        } else if (scrollEnabled_) {
-            if (swipe_)
-                hideSwipeActions();
-            applyOffset(contentOffset().y - dy);
+            event->accept();
+            return true;
         }
-        event->accept();
-        return true;
+        if (swipe_)
+            hideSwipeActions();
+        return ScrollView::handleEvent(event);
     }
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
@@ -1345,14 +1288,14 @@ bool TableView::handleEvent(QEvent* event) {
             return true;
         case Qt::Key_PageDown:
         case Qt::Key_PageUp:
-            if (scrollEnabled_)
-                applyOffset(contentOffset().y +
-                            (ke->key() == Qt::Key_PageDown ? 1 : -1) * frame().height() * 0.9);
+            if (isScrollEnabled())
+                scrollToY(contentOffset().y +
+                          (ke->key() == Qt::Key_PageDown ? 1 : -1) * frame().height() * 0.9);
             return true;
         case Qt::Key_Home:
         case Qt::Key_End:
-            if (scrollEnabled_)
-                applyOffset(ke->key() == Qt::Key_Home ? 0 : contentHeight());
+            if (isScrollEnabled())
+                scrollToY(ke->key() == Qt::Key_Home ? 0 : contentHeight());
             return true;
         default:
             return false;
@@ -1360,11 +1303,8 @@ bool TableView::handleEvent(QEvent* event) {
     }
     case QEvent::ContextMenu:
         return true; // a right-click shows the swipe actions instead
-    case QEvent::Show:
-        updateScrollBar();
-        return false;
     default:
-        return false;
+        return ScrollView::handleEvent(event);
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "kit/IndexPath.h"
+#include "kit/ScrollView.h"
 #include "kit/SwipeActionsConfiguration.h"
 #include "kit/TableViewCell.h"
 #include "kit/TableViewDataSource.h"
 #include "kit/TableViewDelegate.h"
-#include "kit/View.h"
 
 #include <functional>
 #include <map>
@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-class QScrollBar;
 class QVariantAnimation;
 class QWidget;
 
@@ -25,7 +24,7 @@ namespace kit {
 // fixed, given by the delegate, or measured from the cells (self-sizing), with an estimate for rows
 // not yet seen. Coordinates of the table (indexPathForRow, rectForRow, converted points) are content
 // coordinates: bounds().origin is the scroll position.
-class TableView : public View {
+class TableView : public ScrollView {
 public:
     enum class Style { Plain, Grouped, InsetGrouped };
     enum class SeparatorStyle { None, SingleLine };
@@ -111,11 +110,6 @@ public:
     std::shared_ptr<View> tableFooterView() const { return tableFooterView_; }
     void setTableFooterView(std::shared_ptr<View> view);
 
-    bool isScrollEnabled() const { return scrollEnabled_; }
-    void setScrollEnabled(bool enabled);
-    Point contentOffset() const { return bounds().origin; }
-    void setContentOffset(Point offset, bool animated = false);
-    Size contentSize();
     void scrollToRow(const IndexPath& indexPath, ScrollPosition position, bool animated);
 
     // The index titles as last read from the data source, and a tap on one of them.
@@ -134,6 +128,7 @@ protected:
     void layoutSubviews() override;
     bool handleEvent(QEvent* event) override;
     void tintColorDidChange() override;
+    void contentOffsetDidChange() override;
 
 private:
     struct Section {
@@ -164,10 +159,8 @@ private:
     void placeCell(TableViewCell& cell, const IndexPath& ip);
     void placeHeadersAndFooters();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
-    void updateScrollBar();
     void updateChrome();
     std::optional<IndexPath> rowAtContentY(double y);
-    void applyOffset(double y);
     void moveKeyRow(int step);
     void beginSwipeDrag(const IndexPath& ip);
     void setSwipeReveal(double offset, bool animated);
@@ -197,7 +190,6 @@ private:
     Color separatorColor_ = Color::separator();
     EdgeInsets separatorInset_{0, 16, 0, 0};
     bool allowsSelection_ = true;
-    bool scrollEnabled_ = true;
     std::optional<IndexPath> selected_;
     std::optional<IndexPath> keyRow_;
     std::function<void(const IndexPath&, const std::shared_ptr<TableViewCell>&)> selectionSegueHandler_;
@@ -205,8 +197,7 @@ private:
     std::shared_ptr<View> backgroundView_;
     std::shared_ptr<View> tableHeaderView_;
     std::shared_ptr<View> tableFooterView_;
-    QWidget* content_ = nullptr;
-    QScrollBar* scrollBar_ = nullptr;
+    QWidget* content_ = nullptr; // the scroll view's content widget
     std::shared_ptr<SectionIndex> sectionIndex_;
     std::vector<std::string> indexTitles_;
     std::map<int, std::shared_ptr<HeaderFooter>> headers_;
@@ -217,7 +208,6 @@ private:
     IndexPath gapAt_{-1, -1};
     double gapHeight_ = 0;
     QVariantAnimation* gapAnimation_ = nullptr;
-    QVariantAnimation* scrollAnimation_ = nullptr;
 
     std::unique_ptr<Swipe> swipe_;
     std::unique_ptr<Interaction> interaction_;

@@ -140,7 +140,7 @@ Size TableViewCell::sizeThatFits(Size size) const {
 
 void TableViewCell::layoutSubviews() {
     View::layoutSubviews();
-    const Rect b = bounds();
+    const Rect b{0, 0, std::max(0.0, frame().width() - trailingInset_), frame().height()};
     const double acc = accessoryWidth();
     contentView_->setFrame({-swipeOffset_, 0, std::max(0.0, b.width() - acc), b.height()});
     if (accessoryView_) {
@@ -211,7 +211,8 @@ void TableViewCell::draw(QPainter& painter) {
     if (accessoryView_ || accessoryType_ == AccessoryType::None)
         return;
     const Rect b = bounds();
-    const double cx = b.width() - kMargin - kIndicatorWidth / 2 - swipeOffset_, cy = b.height() / 2;
+    const double cx = b.width() - trailingInset_ - kMargin - kIndicatorWidth / 2 - swipeOffset_,
+                 cy = b.height() / 2;
     painter.setBrush(Qt::NoBrush);
     switch (accessoryType_) {
     case AccessoryType::DisclosureIndicator: {

@@ -87,6 +87,7 @@ private:
     QVariantAnimation* shadeAnimation_ = nullptr;
     std::optional<EdgeInsets> separatorInset_;
     double swipeOffset_ = 0;
+    double trailingInset_ = 0; // room the table keeps for its section index
     TableView* table_ = nullptr;
 };
 
