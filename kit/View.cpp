@@ -400,16 +400,18 @@ void View::tintColorDidChange() {
 
 Point View::convertPointTo(Point p, const View* view) const {
     const QWidget* target = view ? view->widget_ : widget_->window();
-    const QPointF global = widget_->mapToGlobal(QPointF(p.x, p.y));
+    const QPointF global = widget_->mapToGlobal(QPointF(p.x - boundsOrigin_.x, p.y - boundsOrigin_.y));
     const QPointF local = target->mapFromGlobal(global);
-    return {local.x(), local.y()};
+    const Point shift = view ? view->boundsOrigin_ : Point{};
+    return {local.x() + shift.x, local.y() + shift.y};
 }
 
 Point View::convertPointFrom(Point p, const View* view) const {
     const QWidget* source = view ? view->widget_ : widget_->window();
-    const QPointF global = source->mapToGlobal(QPointF(p.x, p.y));
+    const Point shift = view ? view->boundsOrigin_ : Point{};
+    const QPointF global = source->mapToGlobal(QPointF(p.x - shift.x, p.y - shift.y));
     const QPointF local = widget_->mapFromGlobal(global);
-    return {local.x(), local.y()};
+    return {local.x() + boundsOrigin_.x, local.y() + boundsOrigin_.y};
 }
 
 Rect View::convertRectTo(const Rect& r, const View* view) const {

@@ -75,7 +75,8 @@ public:
 
     Rect frame() const { return frame_; }
     void setFrame(const Rect& frame);
-    Rect bounds() const { return {0, 0, frame_.size.width, frame_.size.height}; }
+    // The origin is the scrolled-to point for scrolling views, else (0, 0).
+    Rect bounds() const { return {boundsOrigin_, frame_.size}; }
     void setBounds(const Rect& bounds);
     Point center() const { return {frame_.midX(), frame_.midY()}; }
     void setCenter(Point center);
@@ -152,6 +153,8 @@ protected:
     // Events of the widget before it handles them; answer true to consume.
     virtual bool handleEvent(QEvent* event);
     virtual void didMoveToSuperview() {}
+    // Scrolling views show their content from this point on (it shifts coordinate conversion).
+    void setBoundsOrigin(Point origin) { boundsOrigin_ = origin; }
 
 private:
     friend class ViewEventFilter;
@@ -169,6 +172,7 @@ private:
     QWidget* widget_ = nullptr;
     ViewEventFilter* filter_ = nullptr;
     Rect frame_;
+    Point boundsOrigin_;
     View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
