@@ -8,6 +8,8 @@
 #include "kit/StoryboardBuild.h"
 #include "kit/StoryboardError.h"
 #include "kit/StoryboardRegistry.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
 #include "kit/View.h"
 #include "kit/ViewController.h"
 #include "kit/ViewControllerView.h"
@@ -126,7 +128,9 @@ void Storyboard::validateElement(const StoryboardElement& element, const std::st
                                   element.attributeOr("destination", "") + "'");
         return;
     }
-    if (element.tag != "navigationItem" && !registry.element(element.tag))
+    bool wrapper = element.tag == "navigationItem" || element.tag == "prototypeCell" ||
+                   element.tag == "tableHeaderView" || element.tag == "tableFooterView";
+    if (!wrapper && !registry.element(element.tag))
         throw StoryboardError(where(element) + "unknown element <" + element.tag + ">");
     if (auto* outlet = element.attribute("outlet"); outlet && !registry.hasOutlet(ownerClass, *outlet))
         throw StoryboardError(where(element) + "unknown outlet '" + *outlet + "' of " + ownerClass);
@@ -140,7 +144,7 @@ void Storyboard::validateElement(const StoryboardElement& element, const std::st
     if (element.tag == "prototypeCell") {
         childOwner = element.attributeOr("class", "TableViewCell");
         auto* entry = registry.find(childOwner);
-        if (!entry || !entry->makeView)
+        if (!entry || !entry->makeCell)
             throw StoryboardError(where(element) + "unknown cell class '" + childOwner + "'");
         if (!element.attribute("reuseIdentifier"))
             throw StoryboardError(where(element) + "a prototype cell needs a reuseIdentifier");
@@ -229,7 +233,7 @@ std::shared_ptr<View> Storyboard::buildView(const StoryboardElement& element, co
 
 std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, const StoryboardElement& element,
                                                  const StoryboardOwner& owner, const std::string& ownerClass,
-                                                 ViewController* retainer) const {
+                                                 ViewController* retainer, bool applyRootAttributes) const {
     auto& registry = StoryboardRegistry::shared();
     std::shared_ptr<StoryboardBuild> build;
     auto addChildren = [&](View& view, const StoryboardElement& e) {
@@ -252,6 +256,8 @@ std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, con
             storyboard::applyViewAttributes(*view, e);
             addChildren(*view, e);
         }
+        if (auto table = object.as<TableView>())
+            registerPrototypeCells(*table, e);
         if (auto* id = e.attribute("id"))
             build->registerId(*id, object);
         if (retainer)
@@ -262,7 +268,8 @@ std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, con
     build = std::make_shared<StoryboardBuild>(owner, buildOne);
     std::shared_ptr<View> result;
     if (root) {
-        storyboard::applyViewAttributes(*root, element);
+        if (applyRootAttributes)
+            storyboard::applyViewAttributes(*root, element);
         if (auto* id = element.attribute("id"))
             build->registerId(*id, StoryboardObject::of(root));
         addChildren(*root, element);
@@ -276,6 +283,49 @@ std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, con
         throw StoryboardError(where(element) + error.what());
     }
     return result;
+}
+
+void Storyboard::registerPrototypeCells(TableView& table, const StoryboardElement& element) const {
+    for (auto& child : element.children) {
+        if (child.tag != "prototypeCell")
+            continue;
+        // The factory keeps the storyboard (and so the prototype's element) alive.
+        std::shared_ptr<const Storyboard> keep = self_.lock();
+        const StoryboardElement* prototype = &child;
+        table.registerCellFactory(child.attributeOr("reuseIdentifier", ""),
+                                  [keep, prototype] { return keep->makeCell(*prototype); });
+    }
+}
+
+std::shared_ptr<TableViewCell> Storyboard::makeCell(const StoryboardElement& prototype) const {
+    auto className = prototype.attributeOr("class", "TableViewCell");
+    auto styleName = prototype.attributeOr("style", "default");
+    auto style = styleName == "subtitle" ? TableViewCell::Style::Subtitle
+                 : styleName == "value1" ? TableViewCell::Style::Value1
+                 : styleName == "value2" ? TableViewCell::Style::Value2
+                                         : TableViewCell::Style::Default;
+    auto cell = StoryboardRegistry::shared().find(className)->makeCell(
+        style, prototype.attributeOr("reuseIdentifier", ""));
+    auto accessory = prototype.attributeOr("accessoryType", "none");
+    if (accessory == "disclosureIndicator")
+        cell->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
+    else if (accessory == "checkmark")
+        cell->setAccessoryType(TableViewCell::AccessoryType::Checkmark);
+    else if (accessory == "detailButton")
+        cell->setAccessoryType(TableViewCell::AccessoryType::DetailButton);
+    auto selection = prototype.attributeOr("selectionStyle", "default");
+    if (selection == "none")
+        cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+    else if (selection == "gray")
+        cell->setSelectionStyle(TableViewCell::SelectionStyle::Gray);
+    if (auto* v = prototype.attribute("backgroundColor"))
+        cell->setBackgroundColor(storyboard::parseColor(*v));
+    if (auto* v = prototype.attribute("tag"))
+        cell->setTag(int(storyboard::parseNumber(*v)));
+    StoryboardOwner owner{nullptr, cell.get()};
+    // The prototype's subviews go into the content view (its own attributes are the cell's).
+    buildHierarchy(cell->contentView()->shared_from_this(), prototype, owner, className, nullptr, false);
+    return cell;
 }
 
 std::shared_ptr<View> Storyboard::makeSceneView(ViewController& owner, const StoryboardElement& scene) const {

@@ -10,6 +10,8 @@
 namespace kit {
 
 class View;
+class TableView;
+class TableViewCell;
 class StoryboardObject;
 class ViewController;
 struct StoryboardOwner;
@@ -52,7 +54,9 @@ private:
     explicit Storyboard(StoryboardElement root, std::string sourceName);
     std::shared_ptr<View> buildHierarchy(std::shared_ptr<View> root, const StoryboardElement& element,
                                          const StoryboardOwner& owner, const std::string& ownerClass,
-                                         ViewController* retainer) const;
+                                         ViewController* retainer, bool applyRootAttributes = true) const;
+    void registerPrototypeCells(TableView& table, const StoryboardElement& element) const;
+    std::shared_ptr<TableViewCell> makeCell(const StoryboardElement& prototype) const;
     void validate() const;
     void validateElement(const StoryboardElement& element, const std::string& ownerClass) const;
     std::string where(const StoryboardElement& element) const;

@@ -18,6 +18,8 @@
 #include "kit/StoryboardError.h"
 #include "kit/Switch.h"
 #include "kit/TabBar.h"
+#include "kit/TableView.h"
+#include "kit/TableViewController.h"
 #include "kit/Toolbar.h"
 #include "kit/View.h"
 #include "kit/ViewController.h"
@@ -93,6 +95,9 @@ void registerBuiltins(StoryboardRegistry& registry) {
     registry.registerClass<ViewController>("ViewController");
     registry.registerClass<NavigationController>("NavigationController");
     registry.registerClass<SplitViewController>("SplitViewController");
+    registry.registerClass<TableViewController>("TableViewController")
+        .outlet("tableView", &TableViewController::tableView);
+    registry.registerClass<TableViewCell>("TableViewCell");
 
     registry.registerElement("view", [](const StoryboardElement&, StoryboardBuild&) {
         return StoryboardObject::of(std::make_shared<View>());
@@ -218,6 +223,50 @@ void registerBuiltins(StoryboardRegistry& registry) {
             bar->setDelegate(delegate);
         }
         return StoryboardObject::of(bar);
+    });
+    // <tableView style="grouped" rowHeight="44" separatorStyle="none" dataSource="owner" delegate="owner">
+    //   <tableHeaderView><view .../></tableHeaderView> <prototypeCell .../> </tableView>
+    registry.registerElement("tableView", [](const StoryboardElement& e, StoryboardBuild& build) {
+        auto styleName = e.attributeOr("style", "plain");
+        auto style = styleName == "grouped"        ? TableView::Style::Grouped
+                     : styleName == "insetGrouped" ? TableView::Style::InsetGrouped
+                                                   : TableView::Style::Plain;
+        auto table = std::make_shared<TableView>(style);
+        if (auto* v = e.attribute("rowHeight"))
+            table->setRowHeight(*v == "automatic" ? TableView::AutomaticDimension : parseNumber(*v));
+        if (auto* v = e.attribute("estimatedRowHeight"))
+            table->setEstimatedRowHeight(parseNumber(*v));
+        if (e.attributeOr("separatorStyle", "") == "none")
+            table->setSeparatorStyle(TableView::SeparatorStyle::None);
+        if (auto* v = e.attribute("scrollEnabled"))
+            table->setScrollEnabled(parseBool(*v));
+        for (auto& child : e.children) {
+            if (child.tag != "tableHeaderView" && child.tag != "tableFooterView")
+                continue;
+            build.markConsumed(&child);
+            if (child.children.size() != 1)
+                throw StoryboardError("<" + child.tag + "> holds exactly one view");
+            auto view = build.build(child.children.front()).view();
+            if (child.tag == "tableHeaderView")
+                table->setTableHeaderView(view);
+            else
+                table->setTableFooterView(view);
+        }
+        auto* owner = build.owner().controller;
+        if (e.attributeOr("dataSource", "") == "owner") {
+            auto* dataSource = dynamic_cast<TableViewDataSource*>(owner);
+            if (!dataSource)
+                throw StoryboardError(
+                    "the owner of a table with dataSource=\"owner\" is no table data source");
+            table->setDataSource(dataSource);
+        }
+        if (e.attributeOr("delegate", "") == "owner") {
+            auto* delegate = dynamic_cast<TableViewDelegate*>(owner);
+            if (!delegate)
+                throw StoryboardError("the owner of a table with delegate=\"owner\" is no table delegate");
+            table->setDelegate(delegate);
+        }
+        return StoryboardObject::of(table);
     });
     // <constraint attribute="height" constant="0" item="id" toItem="id"/>: placed in the view that
     // applies it; the item defaults to that view.

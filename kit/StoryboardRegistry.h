@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/StoryboardObject.h"
+#include "kit/TableViewCell.h"
 
 #include <any>
 #include <functional>
@@ -24,6 +25,7 @@ public:
     struct ClassEntry {
         std::function<std::shared_ptr<ViewController>()> makeController;
         std::function<std::shared_ptr<View>()> makeView;
+        std::function<std::shared_ptr<TableViewCell>(TableViewCell::Style, const std::string&)> makeCell;
         std::map<std::string, std::function<bool(const StoryboardOwner&, const StoryboardObject&)>> outlets;
         std::map<std::string, std::function<Action(const StoryboardOwner&)>> actions;
         std::string base; // outlets and actions of the base class apply too
@@ -76,12 +78,17 @@ public:
 
     static StoryboardRegistry& shared();
 
-    // A screen class (derived from ViewController) or a view class (cells and custom views).
+    // A screen class (derived from ViewController), a cell class (constructible from a style
+    // and a reuse identifier) or a custom view class.
     template <typename T> Binding<T> registerClass(const std::string& name) {
         auto& entry = classes_[name];
         entry = ClassEntry{};
         if constexpr (std::is_base_of_v<ViewController, T>)
             entry.makeController = [] { return std::make_shared<T>(); };
+        else if constexpr (std::is_base_of_v<TableViewCell, T>)
+            entry.makeCell = [](TableViewCell::Style style, const std::string& identifier) {
+                return std::make_shared<T>(style, identifier);
+            };
         else
             entry.makeView = [] { return std::make_shared<T>(); };
         return Binding<T>(entry);

@@ -7,6 +7,7 @@
 #include "kit/StoryboardError.h"
 #include "kit/StoryboardRegistry.h"
 #include "kit/TabBar.h"
+#include "kit/TableViewController.h"
 #include "kit/Window.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,25 @@ public:
 
 class Detail : public kit::ViewController {};
 
+class NameCell : public kit::TableViewCell {
+public:
+    using kit::TableViewCell::TableViewCell;
+    kit::Label* nameLabel = nullptr;
+};
+
+class Names : public kit::TableViewController {
+public:
+    std::vector<std::string> names{"aller", "avoir", "être"};
+    int numberOfRows(kit::TableView&, int) override { return int(names.size()); }
+    std::shared_ptr<kit::TableViewCell> cellForRow(kit::TableView& table,
+                                                   const kit::IndexPath& path) override {
+        auto cell = table.dequeueReusableCell("NameCell", path);
+        if (auto* named = dynamic_cast<NameCell*>(cell.get()))
+            named->nameLabel->setText(names[std::size_t(path.row)]);
+        return cell;
+    }
+};
+
 void registerClasses() {
     auto& registry = kit::StoryboardRegistry::shared();
     registry.registerClass<Screen>("Screen")
@@ -55,6 +75,8 @@ void registerClasses() {
         .outlet("strongItem", &Screen::strongItem)
         .action("tapped", &Screen::tapped);
     registry.registerClass<Detail>("Detail");
+    registry.registerClass<NameCell>("NameCell").outlet("nameLabel", &NameCell::nameLabel);
+    registry.registerClass<Names>("Names").inherits("TableViewController");
 }
 
 std::string storyboard(const std::string& screenBody) {
@@ -184,6 +206,43 @@ TEST_F(StoryboardTest, TriggeredSeguesAskTheSourceFirst) {
     screen->allowSegues = true;
     screen->triggerSegue("push", {});
     EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+TEST_F(StoryboardTest, PrototypeCellsAreMadeByReuseIdentifier) {
+    auto board = kit::Storyboard::fromString(R"(<storyboard>
+  <scene id="names" class="Names">
+    <view frame="0 0 320 400">
+      <tableView outlet="tableView" frame="0 0 320 400" autoresizing="fill" rowHeight="44">
+        <tableHeaderView><view frame="0 0 320 60"><label tag="101" text="Header"/></view></tableHeaderView>
+        <prototypeCell reuseIdentifier="NameCell" class="NameCell" accessoryType="disclosureIndicator">
+          <label outlet="nameLabel" tag="102" frame="16 0 200 44"/>
+        </prototypeCell>
+      </tableView>
+    </view>
+  </scene>
+</storyboard>)");
+    auto names = std::dynamic_pointer_cast<Names>(board->instantiateViewController("names"));
+    ASSERT_TRUE(names);
+    names->loadViewIfNeeded();
+    ASSERT_TRUE(names->tableView);
+    EXPECT_EQ(names->tableView->dataSource(), names.get()) << "the screen serves its table by default";
+    EXPECT_EQ(names->tableView->delegate(), names.get());
+    ASSERT_TRUE(names->tableView->tableHeaderView());
+    EXPECT_NE(names->tableView->tableHeaderView()->viewWithTag(101), nullptr);
+
+    auto cell = std::dynamic_pointer_cast<NameCell>(names->tableView->dequeueReusableCell("NameCell"));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->reuseIdentifier(), "NameCell");
+    EXPECT_EQ(cell->accessoryType(), kit::TableViewCell::AccessoryType::DisclosureIndicator);
+    ASSERT_NE(cell->nameLabel, nullptr);
+    EXPECT_EQ(cell->contentView()->viewWithTag(102), cell->nameLabel);
+    auto other = std::dynamic_pointer_cast<NameCell>(names->tableView->dequeueReusableCell("NameCell"));
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->nameLabel, cell->nameLabel) << "every cell gets its own subviews";
+
+    EXPECT_THROW(kit::Storyboard::fromString(R"(<storyboard><scene id="n" class="Names"><view>
+        <tableView><prototypeCell reuseIdentifier="X" class="Names"/></tableView></view></scene></storyboard>)"),
+                 kit::StoryboardError);
 }
 
 } // namespace
