@@ -11,6 +11,7 @@
 #include "kit/SearchBar.h"
 #include "kit/SegmentedControl.h"
 #include "kit/SegmentedControlAppearance.h"
+#include "kit/SideMenuNavigationController.h"
 #include "kit/SplitViewController.h"
 #include "kit/StoryboardAttributes.h"
 #include "kit/StoryboardBuild.h"
@@ -98,6 +99,7 @@ void registerBuiltins(StoryboardRegistry& registry) {
     registry.registerClass<TableViewController>("TableViewController")
         .outlet("tableView", &TableViewController::tableView);
     registry.registerClass<TableViewCell>("TableViewCell");
+    registry.registerClass<SideMenuNavigationController>("SideMenuNavigationController");
 
     registry.registerElement("view", [](const StoryboardElement&, StoryboardBuild&) {
         return StoryboardObject::of(std::make_shared<View>());

@@ -304,8 +304,8 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     if (controller->dismissesOnOutsideClick(style)) {
         std::weak_ptr<ViewController> weak = controller;
         overlay->onOutsideClick = [weak] {
-            if (auto c = weak.lock())
-                c->dismiss(true);
+            if (auto c = weak.lock(); c && !c->presentationInProgress_)
+                c->outsideClicked();
         };
     }
     controller->presentationOverlay_ = overlay;
@@ -333,7 +333,7 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     std::weak_ptr<ViewController> weakSelf = shared_from_this();
     auto* controllerPtr = controller.get();
     runTransition(
-        animated, transitionDuration,
+        animated, controller->presentationDuration(),
         [overlay, content, controllerPtr, finalFrame, dim](double p) {
             overlay->setBackgroundColor(Color::black().withAlphaComponent(dim * p));
             controllerPtr->presentationProgress(*content, finalFrame, p);
@@ -378,7 +378,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     double dim = presented->presentationDimming(style);
     std::weak_ptr<ViewController> weakSelf = shared_from_this();
     runTransition(
-        animated, transitionDuration,
+        animated, presented->presentationDuration(),
         [overlay, content, presented, finalFrame, dim](double p) {
             overlay->setBackgroundColor(Color::black().withAlphaComponent(dim * (1 - p)));
             presented->presentationProgress(*content, finalFrame, 1 - p);

@@ -26,7 +26,14 @@ class Window;
 // viewDidLoad once, then viewWillAppear, viewDidAppear, viewWillDisappear, viewDidDisappear.
 class ViewController : public std::enable_shared_from_this<ViewController> {
 public:
-    enum class ModalPresentationStyle { automatic, fullScreen, formSheet, overCurrentContext, popover };
+    enum class ModalPresentationStyle {
+        automatic,
+        fullScreen,
+        overFullScreen,
+        formSheet,
+        overCurrentContext,
+        popover
+    };
     // The length of animated transitions; completions run after it.
     static constexpr double transitionDuration = 0.25;
 
@@ -74,8 +81,11 @@ public:
     ViewController* presentedViewController() const { return presented_.get(); }
     ViewController* presentingViewController() const;
     bool isBeingPresented() const { return presenting_ != nullptr; }
+    // How this screen is shown while presented.
+    ModalPresentationStyle presentationStyleInUse() const { return presentedStyle_; }
     ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::automatic;
     PopoverPresentationController& popoverPresentationController() { return popover_; }
+    const PopoverPresentationController& popoverPresentationController() const { return popover_; }
     // Modal screens presented with overCurrentContext cover the nearest screen that sets this.
     bool definesPresentationContext = false;
 
@@ -129,14 +139,18 @@ protected:
     virtual Rect presentationFrame(const Rect& hostBounds, ModalPresentationStyle style);
     virtual double presentationDimming(ModalPresentationStyle style) const;
     virtual void presentationProgress(View& content, const Rect& finalFrame, double progress);
-    // Whether a click on the dimmed area outside the content dismisses it.
+    // Whether a click on the dimmed area outside the content counts, and what it does
+    // (by default: dismiss, animated).
     virtual bool dismissesOnOutsideClick(ModalPresentationStyle style) const;
+    virtual void outsideClicked() { dismiss(true); }
+    virtual double presentationDuration() const { return transitionDuration; }
+    // The style a presentation ends up with (sheets become full screen in compact windows).
+    virtual ModalPresentationStyle effectivePresentationStyle() const;
 
 private:
     friend class Window;
     friend class NavigationController;
     void forwardAppearance(bool begin, bool appearing, bool animated);
-    ModalPresentationStyle effectivePresentationStyle() const;
     void finishDismissal(std::shared_ptr<ViewController> presented, std::function<void()> completion);
     ModalPresentationStyle presentedStyle_ = ModalPresentationStyle::automatic;
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kit {
+
+// One button of an alert or action sheet; its handler runs after the alert has gone.
+class AlertAction {
+public:
+    enum class Style { normal, cancel, destructive };
+    using Handler = std::function<void(AlertAction&)>;
+
+    AlertAction(std::string title, Style style, Handler handler = {})
+        : title_(std::move(title)), style_(style), handler_(std::move(handler)) {}
+    static std::shared_ptr<AlertAction> make(std::string title, Style style, Handler handler = {}) {
+        return std::make_shared<AlertAction>(std::move(title), style, std::move(handler));
+    }
+
+    const std::string& title() const { return title_; }
+    Style style() const { return style_; }
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    void run() {
+        if (handler_)
+            handler_(*this);
+    }
+
+private:
+    std::string title_;
+    Style style_;
+    Handler handler_;
+    bool enabled_ = true;
+};
+
+} // namespace kit

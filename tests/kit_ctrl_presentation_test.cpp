@@ -1,0 +1,178 @@
+#include "kit/ActivityViewController.h"
+#include "kit/AlertController.h"
+#include "kit/MainQueue.h"
+#include "kit/SideMenuNavigationController.h"
+#include "kit/View.h"
+#include "kit/Window.h"
+#include "support/TestEnvironment.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Style = kit::ViewController::ModalPresentationStyle;
+
+struct Screen {
+    kit::Window window;
+    std::shared_ptr<kit::ViewController> root = std::make_shared<kit::ViewController>();
+    explicit Screen(double width = 1100) {
+        window.setRootViewController(root);
+        window.resize({width, 700});
+        window.makeKeyAndVisible();
+    }
+    void settle() { kit::MainQueue::runFor(0.5); }
+};
+
+TEST(Alerts, ActionHandlerRunsAfterTheAlertHasGone) {
+    Screen s;
+    auto alert = kit::AlertController::make("Title", "Message", kit::AlertController::Style::alert);
+    int runs = 0;
+    bool goneFirst = false;
+    alert->addAction(kit::AlertAction::make("OK", kit::AlertAction::Style::normal, [&](kit::AlertAction& a) {
+        ++runs;
+        goneFirst = s.root->presentedViewController() == nullptr && a.title() == "OK";
+    }));
+    s.root->present(alert, true);
+    s.settle();
+    ASSERT_EQ(s.root->presentedViewController(), alert.get());
+    alert->chooseAction(*alert->actions().front());
+    alert->chooseAction(*alert->actions().front());
+    EXPECT_EQ(runs, 0);
+    s.settle();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(goneFirst);
+}
+
+TEST(Alerts, SheetIsAPopoverWhenWideAndAnchored) {
+    auto makeSheet = [] {
+        auto sheet =
+            kit::AlertController::make(std::nullopt, std::nullopt, kit::AlertController::Style::actionSheet);
+        sheet->addAction(kit::AlertAction::make("Cancel", kit::AlertAction::Style::cancel));
+        sheet->addAction(kit::AlertAction::make("1x", kit::AlertAction::Style::normal));
+        sheet->addAction(kit::AlertAction::make("Delete", kit::AlertAction::Style::destructive));
+        return sheet;
+    };
+    Screen wide;
+    auto sheet = makeSheet();
+    sheet->popoverPresentationController().sourceView = wide.root->view();
+    sheet->popoverPresentationController().sourceRect = {10, 10, 20, 20};
+    wide.root->present(sheet, false);
+    EXPECT_EQ(sheet->presentationStyleInUse(), Style::popover);
+    ASSERT_EQ(sheet->shownActions().size(), 2u) << "a click outside the popover cancels";
+    EXPECT_EQ(sheet->shownActions()[0]->title(), "1x");
+
+    Screen narrow(400);
+    auto bottom = makeSheet();
+    bottom->popoverPresentationController().sourceView = narrow.root->view();
+    narrow.root->present(bottom, false);
+    EXPECT_NE(bottom->presentationStyleInUse(), Style::popover);
+    ASSERT_EQ(bottom->shownActions().size(), 3u);
+    EXPECT_EQ(bottom->shownActions().back()->title(), "Cancel") << "cancel comes last in a sheet";
+}
+
+class ShareSheet : public testing::Test {
+protected:
+    test::TemporaryFolder folder;
+    std::string savedTo;
+    void SetUp() override {
+        kit::ActivityViewController::setSavePathProvider([this](const std::string& name, const std::string&) {
+            savedTo = folder.file(name);
+            return std::optional<std::string>(savedTo);
+        });
+    }
+    static std::shared_ptr<kit::ActivityViewController> sheet() {
+        return std::make_shared<kit::ActivityViewController>(
+            std::vector<kit::ActivityViewController::ActivityItem>{
+                std::string("aller: je vais"),
+                std::make_shared<kit::MarkupPrintFormatter>("<h1>aller</h1><p>je vais</p>")});
+    }
+};
+
+TEST_F(ShareSheet, OffersWhatTheItemsAllowLessTheExcluded) {
+    using A = kit::ActivityViewController;
+    auto both = sheet();
+    EXPECT_EQ(both->availableActivities(),
+              (std::vector<std::string>{A::copyToPasteboard, A::saveAsText, A::print, A::saveAsPDF}));
+    both->excludedActivityTypes = {A::postToFacebook, A::print};
+    EXPECT_EQ(both->availableActivities(),
+              (std::vector<std::string>{A::copyToPasteboard, A::saveAsText, A::saveAsPDF}));
+    A textOnly({std::string("text")});
+    EXPECT_EQ(textOnly.availableActivities(), (std::vector<std::string>{A::copyToPasteboard, A::saveAsText}));
+}
+
+TEST_F(ShareSheet, ActivitiesWriteTheirOutputAndReportAfterDismissal) {
+    using A = kit::ActivityViewController;
+    Screen s;
+    std::vector<std::pair<std::string, bool>> reports;
+    auto run = [&](const std::string& type) {
+        auto share = sheet();
+        share->popoverPresentationController().sourceView = s.root->view();
+        share->completionWithItemsHandler = [&](std::optional<std::string> t, bool done) {
+            EXPECT_EQ(s.root->presentedViewController(), nullptr) << "the sheet has gone";
+            reports.emplace_back(t.value_or("cancel"), done);
+        };
+        s.root->present(share, false);
+        if (type == "cancel")
+            share->cancel();
+        else
+            share->performActivity(type);
+        s.settle();
+    };
+
+    run(A::saveAsText);
+    QFile text(QString::fromStdString(savedTo));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll().toStdString(), "aller: je vais");
+
+    run(A::saveAsPDF);
+    QFile pdf(QString::fromStdString(savedTo));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+
+    run(A::copyToPasteboard);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "aller: je vais");
+
+    kit::ActivityViewController::setPrintRunner([](QPrinter&) { return false; });
+    run(A::print);
+    run("cancel");
+    EXPECT_EQ(reports, (std::vector<std::pair<std::string, bool>>{{A::saveAsText, true},
+                                                                  {A::saveAsPDF, true},
+                                                                  {A::copyToPasteboard, true},
+                                                                  {A::print, false},
+                                                                  {"cancel", false}}));
+}
+
+TEST(SideDrawer, SlidesInOverTheDimmedScreenAndClosesBeforeItsCompletion) {
+    Screen s;
+    auto drawer =
+        std::make_shared<kit::SideMenuNavigationController>(std::make_shared<kit::ViewController>());
+    auto style = kit::SideMenuPresentationStyle::viewSlideOutMenuIn();
+    style.presentingEndAlpha = 0.5;
+    kit::SideMenuSettings settings;
+    settings.presentationStyle = style;
+    settings.statusBarEndAlpha = 0;
+    drawer->setSettings(settings);
+
+    s.root->present(drawer, true);
+    s.settle();
+    EXPECT_EQ(kit::SideMenuManager::defaultManager().leftMenuNavigationController, drawer);
+    EXPECT_EQ(drawer->view()->frame(), kit::Rect(0, 0, settings.menuWidth, 700));
+    EXPECT_EQ(s.root->view()->frame().x(), settings.menuWidth) << "the screen behind slides out";
+    auto* overlay = drawer->view()->superview();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(overlay->backgroundColor());
+    EXPECT_DOUBLE_EQ(overlay->backgroundColor()->alpha(), 0.5);
+
+    bool closedFirst = false;
+    drawer->dismiss(true,
+                    [&] { closedFirst = drawer->view()->superview() == nullptr && !drawer->isVisible(); });
+    s.settle();
+    EXPECT_TRUE(closedFirst);
+    EXPECT_EQ(s.root->view()->frame().x(), 0);
+    kit::SideMenuManager::defaultManager().leftMenuNavigationController.reset();
+}
+
+} // namespace
