@@ -157,7 +157,8 @@ int applicationMain(int argc, char** argv,
     instance.listen([&app, &delegate, titleOf](const std::string& message) {
         if (auto window = delegate->window) {
             window->widget()->show();
-            window->widget()->raise();
+            if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+                window->widget()->raise();
             window->widget()->activateWindow();
         }
         if (!message.empty())
