@@ -1,0 +1,88 @@
+#include "kit/NavigationController.h"
+#include "kit/SearchBar.h"
+#include "kit/SearchController.h"
+#include "kit/View.h"
+#include "kit/Window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SearchingScreen : public kit::ViewController,
+                        public kit::SearchResultsUpdating,
+                        public kit::SearchBarDelegate {
+public:
+    std::shared_ptr<kit::ViewController> results = std::make_shared<kit::ViewController>();
+    std::shared_ptr<kit::SearchController> search;
+    std::vector<std::string> log;
+
+    void viewDidLoad() override {
+        search = std::make_shared<kit::SearchController>(results);
+        search->setSearchResultsUpdater(this);
+        search->searchBar()->setDelegate(this);
+        definesPresentationContext = true;
+        navigationItem().setSearchController(search);
+    }
+    void updateSearchResults(kit::SearchController& controller) override {
+        log.push_back("update:" + controller.searchBar()->text());
+    }
+    void textDidChange(kit::SearchBar&, const std::string& text) override {
+        log.push_back("changed:" + text);
+    }
+    void cancelButtonClicked(kit::SearchBar&) override { log.push_back("cancel"); }
+    void selectedScopeButtonIndexDidChange(kit::SearchBar&, int scope) override {
+        log.push_back("scope:" + std::to_string(scope));
+    }
+};
+
+TEST(SearchController, ResultsLieOverTheScreenWhileASearchRuns) {
+    kit::Window window;
+    auto screen = std::make_shared<SearchingScreen>();
+    auto nav = std::make_shared<kit::NavigationController>(screen);
+    window.setRootViewController(nav);
+    window.makeKeyAndVisible();
+    auto* bar = screen->search->searchBar();
+    EXPECT_TRUE(bar->isDescendantOf(&nav->navigationBar())) << "the bar shows in the navigation bar";
+
+    bar->becomeFirstResponder();
+    EXPECT_TRUE(screen->search->isActive());
+    EXPECT_FALSE(screen->results->isVisible()) << "nothing to show before any text";
+
+    bar->userDidType("al");
+    bar->userDidType("all");
+    EXPECT_TRUE(screen->results->isVisible());
+    EXPECT_TRUE(screen->results->view()->isDescendantOf(screen->view()));
+    EXPECT_EQ(screen->log,
+              (std::vector<std::string>{"update:", "update:al", "changed:al", "update:all", "changed:all"}));
+
+    screen->log.clear();
+    bar->pressCancel();
+    EXPECT_FALSE(screen->search->isActive());
+    EXPECT_FALSE(screen->results->isVisible());
+    EXPECT_EQ(bar->text(), "");
+    EXPECT_FALSE(bar->isFirstResponder());
+    EXPECT_EQ(screen->log, (std::vector<std::string>{"cancel", "update:"}));
+}
+
+TEST(SearchBar, ProgrammaticTextIsSilentAndScopesReport) {
+    kit::SearchBar bar;
+    std::vector<std::string> log;
+    struct Delegate : kit::SearchBarDelegate {
+        std::vector<std::string>& log;
+        explicit Delegate(std::vector<std::string>& l) : log(l) {}
+        void textDidChange(kit::SearchBar&, const std::string& text) override { log.push_back(text); }
+        void selectedScopeButtonIndexDidChange(kit::SearchBar&, int scope) override {
+            log.push_back("scope " + std::to_string(scope));
+        }
+    } delegate(log);
+    bar.setDelegate(&delegate);
+    bar.setText("silent");
+    bar.setPlaceholder("Search verbs");
+    bar.setScopeButtonTitles({"Start", "Anywhere"});
+    bar.pressScope(1);
+    EXPECT_EQ(bar.selectedScopeButtonIndex(), 1);
+    EXPECT_EQ(bar.placeholder(), "Search verbs");
+    EXPECT_EQ(log, (std::vector<std::string>{"scope 1"}));
+}
+
+} // namespace
