@@ -1,5 +1,6 @@
 #include "kit/ActivityViewController.h"
 
+#include "kit/SheetCard.h"
 #include "kit/View.h"
 #include "kit/ViewControllerView.h"
 
@@ -176,12 +177,7 @@ Rect ActivityViewController::presentationFrame(const Rect& host, ModalPresentati
 }
 
 void ActivityViewController::loadView() {
-    auto root = std::make_shared<ViewControllerView>(this);
-    root->setBackgroundColor(Color::fromWhite(0.97));
-    root->layer().setCornerRadius(13);
-    root->setClipsToBounds(true);
-    auto* layout = new QVBoxLayout(root->widget());
-    layout->setContentsMargins(12, 12, 12, 12);
+    auto [root, layout] = SheetCard::make(this, 12);
     std::weak_ptr<ViewController> weak = shared_from_this();
     for (auto& type : availableActivities()) {
         auto* button = new QPushButton(QString::fromStdString(titleForActivity(type)), root->widget());

@@ -1,5 +1,6 @@
 #include "kit/AlertController.h"
 
+#include "kit/SheetCard.h"
 #include "kit/View.h"
 #include "kit/ViewControllerView.h"
 #include "kit/Window.h"
@@ -95,12 +96,7 @@ Rect AlertController::presentationFrame(const Rect& host, ModalPresentationStyle
 }
 
 void AlertController::loadView() {
-    auto root = std::make_shared<ViewControllerView>(this);
-    root->setBackgroundColor(Color::fromWhite(0.97));
-    root->layer().setCornerRadius(13);
-    root->setClipsToBounds(true);
-    auto* layout = new QVBoxLayout(root->widget());
-    layout->setContentsMargins(16, 16, 16, 10);
+    auto [root, layout] = SheetCard::make(this, 14);
     layout->setSpacing(6);
     auto addLabel = [&](const std::string& text, bool bold) {
         auto* label = new QLabel(QString::fromStdString(text), root->widget());

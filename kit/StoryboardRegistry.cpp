@@ -92,6 +92,16 @@ View* viewById(StoryboardBuild& build, const StoryboardElement& e, const std::st
     return view.get();
 }
 
+// The element's owner screen as the role its attribute (delegate="owner") gives it.
+template <typename Role>
+Role* ownerAs(StoryboardBuild& build, const std::string& element, const std::string& role) {
+    auto* owner = dynamic_cast<Role*>(build.owner().controller);
+    if (!owner)
+        throw StoryboardError("the owner of a " + element + " with " + role + "=\"owner\" cannot be its " +
+                              role);
+    return owner;
+}
+
 void registerBuiltins(StoryboardRegistry& registry) {
     registry.registerClass<ViewController>("ViewController");
     registry.registerClass<NavigationController>("NavigationController");
@@ -218,11 +228,7 @@ void registerBuiltins(StoryboardRegistry& registry) {
             bar->setSelectedItem(items.front().get());
         // delegate="owner": the screen, when it is a tab bar delegate.
         if (e.attributeOr("delegate", "") == "owner") {
-            auto* delegate = dynamic_cast<TabBarDelegate*>(build.owner().controller);
-            if (!delegate)
-                throw StoryboardError(
-                    "the owner of a tab bar with delegate=\"owner\" is no tab bar delegate");
-            bar->setDelegate(delegate);
+            bar->setDelegate(ownerAs<TabBarDelegate>(build, "tab bar", "delegate"));
         }
         return StoryboardObject::of(bar);
     });
@@ -254,19 +260,11 @@ void registerBuiltins(StoryboardRegistry& registry) {
             else
                 table->setTableFooterView(view);
         }
-        auto* owner = build.owner().controller;
         if (e.attributeOr("dataSource", "") == "owner") {
-            auto* dataSource = dynamic_cast<TableViewDataSource*>(owner);
-            if (!dataSource)
-                throw StoryboardError(
-                    "the owner of a table with dataSource=\"owner\" is no table data source");
-            table->setDataSource(dataSource);
+            table->setDataSource(ownerAs<TableViewDataSource>(build, "table", "dataSource"));
         }
         if (e.attributeOr("delegate", "") == "owner") {
-            auto* delegate = dynamic_cast<TableViewDelegate*>(owner);
-            if (!delegate)
-                throw StoryboardError("the owner of a table with delegate=\"owner\" is no table delegate");
-            table->setDelegate(delegate);
+            table->setDelegate(ownerAs<TableViewDelegate>(build, "table", "delegate"));
         }
         return StoryboardObject::of(table);
     });
