@@ -205,7 +205,7 @@ void TableView::setDataSource(TableViewDataSource* dataSource) {
 }
 
 void TableView::registerCellFactory(const std::string& identifier, CellFactory factory) {
-    factories_[identifier] = std::move(factory);
+    pool_.registerFactory(identifier, std::move(factory));
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier,
@@ -214,16 +214,10 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier) {
-    auto& pooled = pool_[identifier];
-    if (!pooled.empty()) {
-        auto cell = pooled.back();
-        pooled.pop_back();
-        cell->prepareForReuse();
+    bool fresh = false;
+    auto cell = pool_.take(identifier, fresh);
+    if (!fresh)
         return cell;
-    }
-    std::shared_ptr<TableViewCell> cell;
-    if (auto it = factories_.find(identifier); it != factories_.end() && it->second)
-        cell = it->second();
     if (!cell)
         cell = std::make_shared<TableViewCell>(TableViewCell::Style::Default, identifier);
     cell->setReuseIdentifier(identifier);
@@ -437,10 +431,7 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
 }
 
 std::size_t TableView::materializedCellCount() const {
-    std::size_t n = visible_.size();
-    for (auto& [id, cells] : pool_)
-        n += cells.size();
-    return n;
+    return visible_.size() + pool_.pooledCount();
 }
 
 // ---- layout ----
@@ -456,7 +447,7 @@ void TableView::layoutSubviews() {
 void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
     cell->widget()->hide();
     cell->setSwipeOffset(0);
-    pool_[cell->reuseIdentifier()].push_back(cell);
+    pool_.put(cell);
 }
 
 void TableView::placeCell(TableViewCell& cell, const IndexPath& ip) {

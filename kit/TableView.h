@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/IndexPath.h"
+#include "kit/ReusePool.h"
 #include "kit/ScrollView.h"
 #include "kit/SwipeActionsConfiguration.h"
 #include "kit/TableViewCell.h"
@@ -172,8 +173,7 @@ private:
     Style style_;
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
+    ReusePool<TableViewCell> pool_;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
     std::vector<Section> sections_;
     bool needsReload_ = true;
