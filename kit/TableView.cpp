@@ -1210,8 +1210,18 @@ bool TableView::handleEvent(QEvent* event) {
             const Point p{me->position().x(), me->position().y() + contentOffset().y};
             if (swipe_)
                 hideSwipeActions();
-            else if (in.pressRow && indexPathForRow(p) == in.pressRow)
-                tapRow(*in.pressRow);
+            else if (in.pressRow && indexPathForRow(p) == in.pressRow) {
+                // The detail button of a row reports itself instead of selecting the row.
+                auto cell = cellForRow(*in.pressRow);
+                const auto type = cell ? cell->accessoryType() : TableViewCell::AccessoryType::None;
+                const bool detail = type == TableViewCell::AccessoryType::DetailButton ||
+                                    type == TableViewCell::AccessoryType::DetailDisclosureButton;
+                if (detail && !cell->accessoryView() &&
+                    p.x >= frame().width() - cell->trailingInset_ - cell->accessoryWidth() && delegate_)
+                    delegate_->accessoryButtonTapped(*this, *in.pressRow);
+                else
+                    tapRow(*in.pressRow);
+            }
         }
         event->accept();
         return true;

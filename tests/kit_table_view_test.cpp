@@ -289,3 +289,19 @@ TEST_F(TableViewTest, ReloadedRowsAreAskedForAgainAfterTheUpdateBlock) {
     EXPECT_EQ(table->numberOfRows(0), 3);
     EXPECT_EQ(table->cellForRow({0, 5}), nullptr);
 }
+
+TEST(TableViewLifetimeTest, CellsHeldElsewhereOutliveTheTable) {
+    Rows rows;
+    rows.sections = {numbered("verb ", 5)};
+    auto table = std::make_shared<TableView>(Rect{0, 0, 320, 440}, TableView::Style::Plain);
+    rows.attach(*table);
+    table->reloadData();
+    auto cell = table->cellForRow({0, 1});
+    ASSERT_TRUE(cell);
+    table.reset();
+    // The cell's widget left with the table gone: it can still be used and destroyed.
+    EXPECT_EQ(cell->widget()->parentWidget(), nullptr);
+    cell->textLabel()->setText("still here");
+    cell->setFrame({0, 0, 100, 44});
+    EXPECT_EQ(cell->widget()->width(), 100);
+}
