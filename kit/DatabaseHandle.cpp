@@ -50,6 +50,7 @@ void DatabaseHandle::close() {
             sqlite3_finalize(statement);
         sqlite3_close(db_);
         db_ = nullptr;
+        connectionToken_ = std::make_shared<int>(0);
     }
 }
 
@@ -60,23 +61,28 @@ bool DatabaseHandle::reopen() {
     return db_ != nullptr;
 }
 
+void DatabaseHandle::fail(const std::string& message, int code) {
+    lastError_ = {message, code};
+    throw DatabaseError(message, code);
+}
+
 void DatabaseHandle::fail() {
-    throw DatabaseError(lastErrorMessage(), lastErrorCode());
+    fail(sqlite3_errmsg(db_), sqlite3_errcode(db_));
 }
 
 sqlite3_stmt* DatabaseHandle::prepare(const std::string& sql, const SqlArguments& arguments) {
-    if (!db_) {
-        closedMessage_ = "The database is closed";
-        throw DatabaseError(closedMessage_, SQLITE_MISUSE);
-    }
+    lastError_.reset();
+    if (!db_)
+        fail("The database is closed", SQLITE_MISUSE);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
         fail();
-    if (static_cast<int>(arguments.size()) != sqlite3_bind_parameter_count(statement)) {
+    if (int expected = sqlite3_bind_parameter_count(statement);
+        static_cast<int>(arguments.size()) != expected) {
         sqlite3_finalize(statement);
-        closedMessage_ =
-            "The statement expects " + std::to_string(sqlite3_bind_parameter_count(statement)) + " arguments";
-        throw DatabaseError("The number of arguments does not match the statement", SQLITE_RANGE);
+        fail("The statement expects " + std::to_string(expected) + " arguments, not " +
+                 std::to_string(arguments.size()),
+             SQLITE_RANGE);
     }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         int index = static_cast<int>(i) + 1;
@@ -94,17 +100,18 @@ sqlite3_stmt* DatabaseHandle::prepare(const std::string& sql, const SqlArguments
                                    SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK) {
+            std::string message = sqlite3_errmsg(db_);
             sqlite3_finalize(statement);
-            fail();
+            fail(message, rc);
         }
     }
-    closedMessage_.clear();
     return statement;
 }
 
 std::unique_ptr<ResultSet> DatabaseHandle::executeQuery(const std::string& sql,
                                                         const SqlArguments& arguments) {
-    return std::unique_ptr<ResultSet>(new ResultSet(prepare(sql, arguments)));
+    sqlite3_stmt* statement = prepare(sql, arguments);
+    return std::unique_ptr<ResultSet>(new ResultSet(statement, connectionToken_));
 }
 
 void DatabaseHandle::executeUpdate(const std::string& sql, const SqlArguments& arguments) {
@@ -114,22 +121,25 @@ void DatabaseHandle::executeUpdate(const std::string& sql, const SqlArguments& a
     }
     if (rc != SQLITE_DONE) {
         // The error is read before finalising, which would reset it.
-        DatabaseError error(lastErrorMessage(), lastErrorCode());
+        std::string message = sqlite3_errmsg(db_);
+        int code = sqlite3_errcode(db_);
         sqlite3_finalize(statement);
-        throw error;
+        fail(message, code);
     }
     sqlite3_finalize(statement);
 }
 
 std::string DatabaseHandle::lastErrorMessage() const {
-    if (!closedMessage_.empty())
-        return closedMessage_;
+    if (lastError_)
+        return lastError_->first;
     if (!db_)
         return "The database is closed";
     return sqlite3_errmsg(db_);
 }
 
 int DatabaseHandle::lastErrorCode() const {
+    if (lastError_)
+        return lastError_->second;
     if (!db_)
         return SQLITE_MISUSE;
     return sqlite3_errcode(db_);

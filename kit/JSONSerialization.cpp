@@ -310,6 +310,10 @@ std::string JSONSerialization::orderedObject(const std::vector<std::pair<std::st
     return out;
 }
 
+std::ostream& operator<<(std::ostream& out, const Value& value) {
+    return out << JSONSerialization::stringWithValue(value);
+}
+
 std::optional<Value> JSONSerialization::valueWithString(const std::string& text) {
     return Reader(text).document();
 }

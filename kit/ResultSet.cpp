@@ -4,7 +4,8 @@
 
 namespace kit {
 
-ResultSet::ResultSet(sqlite3_stmt* statement) : statement_(statement) {
+ResultSet::ResultSet(sqlite3_stmt* statement, std::weak_ptr<void> connection)
+    : statement_(statement), connection_(std::move(connection)) {
     int count = sqlite3_column_count(statement_);
     for (int i = 0; i < count; ++i) {
         // The first column of a name wins, as a lookup by name would expect.
@@ -17,14 +18,13 @@ ResultSet::~ResultSet() {
 }
 
 void ResultSet::close() {
-    if (statement_) {
+    if (live())
         sqlite3_finalize(statement_);
-        statement_ = nullptr;
-    }
+    statement_ = nullptr;
 }
 
 bool ResultSet::next() {
-    if (!statement_)
+    if (!live())
         return false;
     int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW)
@@ -34,7 +34,7 @@ bool ResultSet::next() {
 }
 
 int ResultSet::columnIndex(const std::string& name) const {
-    if (!statement_)
+    if (!live())
         return -1;
     auto it = columns_.find(name);
     return it == columns_.end() ? -1 : it->second;

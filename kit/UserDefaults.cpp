@@ -97,6 +97,9 @@ std::optional<std::string> UserDefaults::stringForKey(const std::string& key) co
         return *s;
     if (value->isNumber())
         return numberText(*value);
+    // A Bool is a number to the platform: it reads back as "1" or "0".
+    if (auto b = value->asBool())
+        return std::string(*b ? "1" : "0");
     return std::nullopt;
 }
 
