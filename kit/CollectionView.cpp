@@ -40,33 +40,16 @@ void CollectionView::registerSupplementaryViewFactory(const std::string& kind, c
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier,
                                                                         const IndexPath&) {
-    bool fresh = false;
-    auto cell = cellPool_.take(identifier, fresh);
-    if (!fresh)
-        return cell;
-    if (!cell)
-        cell = std::make_shared<CollectionViewCell>();
-    cell->setReuseIdentifier(identifier);
-    cell->widget()->setParent(contentWidget());
-    cell->widget()->hide();
-    return cell;
+    return cellPool_.dequeue(identifier, contentWidget(),
+                             [] { return std::make_shared<CollectionViewCell>(); });
 }
 
 std::shared_ptr<CollectionReusableView>
 CollectionView::dequeueReusableSupplementaryView(const std::string& kind, const std::string& identifier,
                                                  const IndexPath&) {
-    const std::string key = supplementaryKey(kind, identifier);
-    bool fresh = false;
-    auto view = supplementaryPool_.take(key, fresh);
-    if (!fresh)
-        return view;
-    if (!view)
-        view = std::make_shared<CollectionReusableView>();
-    // The pool files views under kind and identifier together.
-    view->setReuseIdentifier(key);
-    view->widget()->setParent(contentWidget());
-    view->widget()->hide();
-    return view;
+    // The pool files supplementary views under kind and identifier together.
+    return supplementaryPool_.dequeue(supplementaryKey(kind, identifier), contentWidget(),
+                                      [] { return std::make_shared<CollectionReusableView>(); });
 }
 
 int CollectionView::numberOfItems(int section) const {
@@ -258,22 +241,15 @@ void CollectionView::layoutVisible() {
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItem(const IndexPath& ip) const {
-    auto it = visible_.find(ip);
-    return it == visible_.end() ? nullptr : it->second;
+    return viewAt(visible_, ip);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() const {
-    std::vector<std::shared_ptr<CollectionViewCell>> cells;
-    for (auto& [ip, c] : visible_)
-        cells.push_back(c);
-    return cells;
+    return allViews(visible_);
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const {
-    std::vector<IndexPath> paths;
-    for (auto& [ip, c] : visible_)
-        paths.push_back(ip);
-    return paths;
+    return allPaths(visible_);
 }
 
 std::optional<IndexPath> CollectionView::indexPathForItem(Point point) {
@@ -289,10 +265,7 @@ std::optional<IndexPath> CollectionView::indexPathForItem(Point point) {
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell* cell) const {
-    for (auto& [ip, c] : visible_)
-        if (c.get() == cell)
-            return ip;
-    return std::nullopt;
+    return pathOf(visible_, cell);
 }
 
 Rect CollectionView::frameForItem(const IndexPath& ip) {

@@ -6,6 +6,7 @@
 #include "kit/CollectionViewDelegateFlowLayout.h"
 #include "kit/CollectionViewFlowLayout.h"
 #include "kit/IndexPath.h"
+#include "kit/IndexedViews.h"
 #include "kit/ReusePool.h"
 #include "kit/ScrollView.h"
 
@@ -84,7 +85,7 @@ private:
     ReusePool<CollectionViewCell> cellPool_;
     ReusePool<CollectionReusableView> supplementaryPool_;
     std::vector<Section> sections_;
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
+    IndexedViews<CollectionViewCell> visible_;
     std::map<int, std::shared_ptr<CollectionReusableView>> headers_;
     bool needsReload_ = true;
     bool layoutDirty_ = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QWidget>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +34,22 @@ public:
         if (auto it = factories_.find(identifier); it != factories_.end() && it->second)
             return it->second();
         return nullptr;
+    }
+
+    // What a container's dequeue does: a pooled view, else a new one (from the factory, else the
+    // fallback) filed under the identifier, its widget placed hidden in `parent`.
+    template <class Fallback>
+    std::shared_ptr<T> dequeue(const std::string& identifier, QWidget* parent, Fallback fallback) {
+        bool fresh = false;
+        auto view = take(identifier, fresh);
+        if (!fresh)
+            return view;
+        if (!view)
+            view = fallback();
+        view->setReuseIdentifier(identifier);
+        view->widget()->setParent(parent);
+        view->widget()->hide();
+        return view;
     }
 
     void put(std::shared_ptr<T> view) { pooled_[view->reuseIdentifier()].push_back(std::move(view)); }

@@ -214,16 +214,10 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier) {
-    bool fresh = false;
-    auto cell = pool_.take(identifier, fresh);
-    if (!fresh)
-        return cell;
-    if (!cell)
-        cell = std::make_shared<TableViewCell>(TableViewCell::Style::Default, identifier);
-    cell->setReuseIdentifier(identifier);
+    auto cell = pool_.dequeue(identifier, content_, [&] {
+        return std::make_shared<TableViewCell>(TableViewCell::Style::Default, identifier);
+    });
     cell->table_ = this;
-    cell->widget()->setParent(content_);
-    cell->widget()->hide();
     return cell;
 }
 
@@ -388,10 +382,7 @@ std::optional<IndexPath> TableView::indexPathForRow(Point point) {
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const {
-    for (auto& [ip, c] : visible_)
-        if (c.get() == cell)
-            return ip;
-    return std::nullopt;
+    return pathOf(visible_, cell);
 }
 
 Rect TableView::rectForRow(const IndexPath& ip) {
@@ -412,22 +403,15 @@ Rect TableView::rectForHeader(int section) {
 }
 
 std::shared_ptr<TableViewCell> TableView::cellForRow(const IndexPath& ip) const {
-    auto it = visible_.find(ip);
-    return it == visible_.end() ? nullptr : it->second;
+    return viewAt(visible_, ip);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
-    std::vector<std::shared_ptr<TableViewCell>> cells;
-    for (auto& [ip, c] : visible_)
-        cells.push_back(c);
-    return cells;
+    return allViews(visible_);
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
-    std::vector<IndexPath> paths;
-    for (auto& [ip, c] : visible_)
-        paths.push_back(ip);
-    return paths;
+    return allPaths(visible_);
 }
 
 std::size_t TableView::materializedCellCount() const {
@@ -865,28 +849,24 @@ void TableView::setBackgroundView(std::shared_ptr<View> view) {
     updateChrome();
 }
 
-void TableView::setTableHeaderView(std::shared_ptr<View> view) {
-    if (tableHeaderView_)
-        tableHeaderView_->widget()->setParent(nullptr);
-    tableHeaderView_ = std::move(view);
-    if (tableHeaderView_) {
-        tableHeaderView_->widget()->setParent(content_);
-        tableHeaderView_->widget()->setVisible(!tableHeaderView_->isHidden());
+void TableView::replaceContentView(std::shared_ptr<View>& slot, std::shared_ptr<View> view) {
+    if (slot)
+        slot->widget()->setParent(nullptr);
+    slot = std::move(view);
+    if (slot) {
+        slot->widget()->setParent(content_);
+        slot->widget()->setVisible(!slot->isHidden());
     }
     offsetsDirty_ = true;
     setNeedsLayout();
 }
 
+void TableView::setTableHeaderView(std::shared_ptr<View> view) {
+    replaceContentView(tableHeaderView_, std::move(view));
+}
+
 void TableView::setTableFooterView(std::shared_ptr<View> view) {
-    if (tableFooterView_)
-        tableFooterView_->widget()->setParent(nullptr);
-    tableFooterView_ = std::move(view);
-    if (tableFooterView_) {
-        tableFooterView_->widget()->setParent(content_);
-        tableFooterView_->widget()->setVisible(!tableFooterView_->isHidden());
-    }
-    offsetsDirty_ = true;
-    setNeedsLayout();
+    replaceContentView(tableFooterView_, std::move(view));
 }
 
 void TableView::tintColorDidChange() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/IndexPath.h"
+#include "kit/IndexedViews.h"
 #include "kit/ReusePool.h"
 #include "kit/ScrollView.h"
 #include "kit/SwipeActionsConfiguration.h"
@@ -161,6 +162,7 @@ private:
     void placeHeadersAndFooters();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     void updateChrome();
+    void replaceContentView(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
     std::optional<IndexPath> rowAtContentY(double y);
     void moveKeyRow(int step);
     void beginSwipeDrag(const IndexPath& ip);
@@ -174,7 +176,7 @@ private:
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
     ReusePool<TableViewCell> pool_;
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+    IndexedViews<TableViewCell> visible_;
     std::vector<Section> sections_;
     bool needsReload_ = true;
     double contentHeight_ = 0;
