@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -300,11 +301,10 @@ double TableView::headerHeightFor(const Section& s) const {
 double TableView::footerHeightFor(const Section& s) const {
     if (!s.footer)
         return style_ == Style::Plain ? 0 : 8;
-    Label probe;
-    probe.setFont(Font::systemFont(13));
-    probe.setNumberOfLines(0);
-    probe.setText(*s.footer);
-    return probe.sizeThatFits({frame().width() - 32, 0}).height + 14;
+    const QFontMetricsF fm(Font::systemFont(13).toQFont());
+    const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(10.0, frame().width() - 32), 1e6),
+                                     Qt::TextWordWrap, QString::fromStdString(*s.footer));
+    return std::ceil(r.height()) + 14;
 }
 
 void TableView::rebuildOffsets() {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -210,6 +211,12 @@ TEST_F(TableViewTest, DestructiveSwipeThatSucceedsDeletesItsRow) {
     EXPECT_EQ(handled, 2);
     EXPECT_EQ(textAt(*table, {0, 0}), "fav 1");
     EXPECT_TRUE(rows.selections.empty()); // a swipe is no tap
+
+    // Two fingers moving left on a touchpad reveal the row's actions too.
+    QWheelEvent wheel({100, 44 * 1 + 10}, w->mapToGlobal(QPointF(100, 54)), QPoint(-60, 0), QPoint(-120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    EXPECT_EQ(table->swipedRow(), (IndexPath{0, 1}));
 }
 
 TEST_F(TableViewTest, NormalOrFailedActionsKeepTheRowAndCloseTheSwipe) {
