@@ -727,7 +727,7 @@ void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
     }
     if (gapAnimation_) {
         gapAnimation_->stop();
-        delete gapAnimation_;
+        gapAnimation_->deleteLater();
         gapAnimation_ = nullptr;
     }
     if (gap && animation != RowAnimation::None && widget()->isVisible()) {
@@ -992,7 +992,7 @@ void TableView::setSwipeReveal(double offset, bool animated) {
         return;
     if (swipe_->animation) {
         swipe_->animation->stop();
-        delete swipe_->animation;
+        swipe_->animation->deleteLater();
         swipe_->animation = nullptr;
     }
     if (!animated || !widget()->isVisible()) {
@@ -1048,7 +1048,7 @@ void TableView::closeSwipeNow() {
     auto swipe = std::move(swipe_);
     if (swipe->animation) {
         swipe->animation->stop();
-        delete swipe->animation;
+        swipe->animation->deleteLater();
     }
     if (auto cell = cellForRow(swipe->row))
         cell->setSwipeOffset(0);

@@ -2,8 +2,10 @@
 #include "kit/TableView.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -311,4 +313,31 @@ TEST(TableViewLifetimeTest, CellsHeldElsewhereOutliveTheTable) {
     cell->textLabel()->setText("still here");
     cell->setFrame({0, 0, 100, 44});
     EXPECT_EQ(cell->widget()->width(), 100);
+}
+
+TEST_F(TableViewTest, OnScreenTheDeletedRowsSpaceClosesUpAnimated) {
+    load({numbered("fav ", 20)});
+    table->widget()->show();
+    rows.swipe = [&](const IndexPath& ip) {
+        return SwipeActionsConfiguration::make({ContextualAction::make(
+            ContextualAction::Style::Destructive, "Remove", [&, ip](ContextualAction&, View*, auto done) {
+                rows.sections[0].erase(rows.sections[0].begin() + ip.row);
+                done(true);
+            })});
+    };
+    auto wait = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    ASSERT_TRUE(table->showTrailingSwipeActions({0, 2}, true));
+    wait(300);
+    EXPECT_GT(table->cellForRow({0, 2})->swipeOffset(), 0);
+    table->performSwipeAction(0);
+    EXPECT_EQ(table->numberOfRows(0), 19);
+    EXPECT_GT(table->rectForRow({0, 2}).y(), 2 * 44); // still closing
+    wait(400);
+    EXPECT_EQ(table->rectForRow({0, 2}).y(), 2 * 44);
+    EXPECT_EQ(textAt(*table, {0, 2}), "fav 3");
+    EXPECT_EQ(table->cellForRow({0, 2})->swipeOffset(), 0);
 }
