@@ -263,8 +263,10 @@ TEST_F(TableViewTest, TapsAndKeysSelectWithTheSegueHookFirst) {
                                   : "segue");
     });
     auto* w = table->widget();
-    sendMouse(w, QEvent::MouseButtonPress, {100, 44 * 2 + 5});
-    sendMouse(w, QEvent::MouseButtonRelease, {100, 44 * 2 + 5});
+    // A click on the row's label reaches the table through the widgets around it.
+    QWidget* label = table->cellForRow({0, 2})->textLabel()->widget();
+    sendMouse(label, QEvent::MouseButtonPress, {5, 5});
+    sendMouse(label, QEvent::MouseButtonRelease, {5, 5});
     ASSERT_EQ(rows.selections, (std::vector<IndexPath>{{0, 2}}));
     EXPECT_EQ(rows.events, (std::vector<std::string>{"segue(selected)", "didSelect(selected)"}));
     table->deselectRow({0, 2}, true);
