@@ -1,30 +1,15 @@
 #include "kit/Button.h"
 
+#include "kit/PaintedButtonWidget.h"
+
 #include <QAbstractButton>
 #include <QPainter>
 #include <QPalette>
 
 namespace kit {
 
-namespace {
-// The Qt button behind a kit button: gives it focus, keyboard and accessibility; the view draws.
-class ButtonWidget : public QAbstractButton {
-public:
-    std::function<void(QPainter&)> paint;
-    std::function<void(bool)> pressed;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (paint)
-            paint(painter);
-    }
-};
-} // namespace
-
-Button::Button(ButtonType type) : Control(new ButtonWidget), type_(type) {
-    auto* w = static_cast<ButtonWidget*>(widget());
+Button::Button(ButtonType type) : Control(new PaintedButtonWidget), type_(type) {
+    auto* w = static_cast<PaintedButtonWidget*>(widget());
     w->setFocusPolicy(Qt::TabFocus);
     w->paint = [this](QPainter& p) { draw(p); };
     QObject::connect(w, &QAbstractButton::pressed, w, [this] { setHighlighted(true); });

@@ -119,8 +119,9 @@ std::unique_ptr<QTextDocument> Label::makeDocument(double scale, double width) c
 double Label::currentFontScale() const {
     if (!adjustsFontSize_ || text_.empty() || frame().width() <= 0)
         return 1;
-    auto doc = makeDocument(1, kUnbounded);
-    const double ideal = doc->idealWidth();
+    const double ideal =
+        attributed_ ? makeDocument(1, kUnbounded)->idealWidth()
+                    : QFontMetricsF(font_.toQFont()).horizontalAdvance(QString::fromStdString(text_));
     if (ideal <= frame().width())
         return 1;
     return std::max(minimumScaleFactor_ > 0 ? minimumScaleFactor_ : 0.01, frame().width() / ideal);
@@ -128,6 +129,21 @@ double Label::currentFontScale() const {
 
 Size Label::sizeThatFits(Size size) const {
     const double width = size.width > 0 ? size.width : kUnbounded;
+    if (text_.empty())
+        return {0, 0};
+    if (!attributed_) {
+        // Plain text measures without a text document (rows measure many labels while scrolling).
+        const QFontMetricsF fm(font_.toQFont());
+        const QString text = QString::fromStdString(text_);
+        if (numberOfLines_ == 1)
+            return {std::ceil(std::min(fm.horizontalAdvance(text), width)), std::ceil(fm.height())};
+        QRectF r =
+            fm.boundingRect(QRectF(0, 0, width, kUnbounded), int(Qt::TextWordWrap | toQt(alignment_)), text);
+        double height = r.height();
+        if (numberOfLines_ > 1)
+            height = std::min(height, fm.lineSpacing() * numberOfLines_);
+        return {std::ceil(std::min(r.width(), width)), std::ceil(height)};
+    }
     auto doc = makeDocument(1, width);
     double height = doc->size().height();
     if (numberOfLines_ > 1) {
@@ -144,6 +160,20 @@ void Label::draw(QPainter& painter) {
     if (text_.empty())
         return;
     const Rect b = bounds();
+    if (!attributed_) {
+        const double scale = currentFontScale();
+        painter.setFont(font_.withSize(font_.pointSize() * scale).toQFont());
+        painter.setPen(textColor_ ? textColor_->toQColor() : widget()->palette().color(QPalette::WindowText));
+        int flags = int(toQt(alignment_)) | Qt::AlignVCenter;
+        if (numberOfLines_ != 1)
+            flags |= Qt::TextWordWrap;
+        const QRectF r(0, 0, b.width(), b.height());
+        QString text = QString::fromStdString(text_);
+        if (numberOfLines_ == 1)
+            text = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(b.width()));
+        painter.drawText(r, flags, text);
+        return;
+    }
     auto doc = makeDocument(currentFontScale(), b.width());
     if (numberOfLines_ == 1) {
         // One line keeps its alignment within the bounds even without a text width.

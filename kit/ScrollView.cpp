@@ -57,7 +57,7 @@ void ScrollView::scrollToY(double y) {
 void ScrollView::setContentOffset(Point offset, bool animated) {
     if (scrollAnimation_) {
         scrollAnimation_->stop();
-        delete scrollAnimation_;
+        scrollAnimation_->deleteLater();
         scrollAnimation_ = nullptr;
     }
     if (!animated || !widget()->isVisible()) {

@@ -1,27 +1,14 @@
 #include "kit/Switch.h"
 
+#include "kit/PaintedButtonWidget.h"
+
 #include <QAbstractButton>
 #include <QPainter>
 
 namespace kit {
 
-namespace {
-class SwitchWidget : public QAbstractButton {
-public:
-    std::function<void(QPainter&)> paint;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (paint)
-            paint(painter);
-    }
-};
-} // namespace
-
-Switch::Switch() : Control(new SwitchWidget, Rect{0, 0, 51, 31}) {
-    auto* w = static_cast<SwitchWidget*>(widget());
+Switch::Switch() : Control(new PaintedButtonWidget, Rect{0, 0, 51, 31}) {
+    auto* w = static_cast<PaintedButtonWidget*>(widget());
     w->setCheckable(true);
     w->setFocusPolicy(Qt::TabFocus);
     w->paint = [this](QPainter& p) { draw(p); };

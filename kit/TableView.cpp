@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -205,7 +206,7 @@ void TableView::setDataSource(TableViewDataSource* dataSource) {
 }
 
 void TableView::registerCellFactory(const std::string& identifier, CellFactory factory) {
-    factories_[identifier] = std::move(factory);
+    pool_.registerFactory(identifier, std::move(factory));
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier,
@@ -214,22 +215,10 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier) {
-    auto& pooled = pool_[identifier];
-    if (!pooled.empty()) {
-        auto cell = pooled.back();
-        pooled.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    std::shared_ptr<TableViewCell> cell;
-    if (auto it = factories_.find(identifier); it != factories_.end() && it->second)
-        cell = it->second();
-    if (!cell)
-        cell = std::make_shared<TableViewCell>(TableViewCell::Style::Default, identifier);
-    cell->setReuseIdentifier(identifier);
+    auto cell = pool_.dequeue(identifier, content_, [&] {
+        return std::make_shared<TableViewCell>(TableViewCell::Style::Default, identifier);
+    });
     cell->table_ = this;
-    cell->widget()->setParent(content_);
-    cell->widget()->hide();
     return cell;
 }
 
@@ -312,11 +301,10 @@ double TableView::headerHeightFor(const Section& s) const {
 double TableView::footerHeightFor(const Section& s) const {
     if (!s.footer)
         return style_ == Style::Plain ? 0 : 8;
-    Label probe;
-    probe.setFont(Font::systemFont(13));
-    probe.setNumberOfLines(0);
-    probe.setText(*s.footer);
-    return probe.sizeThatFits({frame().width() - 32, 0}).height + 14;
+    const QFontMetricsF fm(Font::systemFont(13).toQFont());
+    const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(10.0, frame().width() - 32), 1e6),
+                                     Qt::TextWordWrap, QString::fromStdString(*s.footer));
+    return std::ceil(r.height()) + 14;
 }
 
 void TableView::rebuildOffsets() {
@@ -394,10 +382,7 @@ std::optional<IndexPath> TableView::indexPathForRow(Point point) {
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const {
-    for (auto& [ip, c] : visible_)
-        if (c.get() == cell)
-            return ip;
-    return std::nullopt;
+    return pathOf(visible_, cell);
 }
 
 Rect TableView::rectForRow(const IndexPath& ip) {
@@ -418,29 +403,19 @@ Rect TableView::rectForHeader(int section) {
 }
 
 std::shared_ptr<TableViewCell> TableView::cellForRow(const IndexPath& ip) const {
-    auto it = visible_.find(ip);
-    return it == visible_.end() ? nullptr : it->second;
+    return viewAt(visible_, ip);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
-    std::vector<std::shared_ptr<TableViewCell>> cells;
-    for (auto& [ip, c] : visible_)
-        cells.push_back(c);
-    return cells;
+    return allViews(visible_);
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
-    std::vector<IndexPath> paths;
-    for (auto& [ip, c] : visible_)
-        paths.push_back(ip);
-    return paths;
+    return allPaths(visible_);
 }
 
 std::size_t TableView::materializedCellCount() const {
-    std::size_t n = visible_.size();
-    for (auto& [id, cells] : pool_)
-        n += cells.size();
-    return n;
+    return visible_.size() + pool_.pooledCount();
 }
 
 // ---- layout ----
@@ -456,7 +431,7 @@ void TableView::layoutSubviews() {
 void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
     cell->widget()->hide();
     cell->setSwipeOffset(0);
-    pool_[cell->reuseIdentifier()].push_back(cell);
+    pool_.put(cell);
 }
 
 void TableView::placeCell(TableViewCell& cell, const IndexPath& ip) {
@@ -752,7 +727,7 @@ void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
     }
     if (gapAnimation_) {
         gapAnimation_->stop();
-        delete gapAnimation_;
+        gapAnimation_->deleteLater();
         gapAnimation_ = nullptr;
     }
     if (gap && animation != RowAnimation::None && widget()->isVisible()) {
@@ -874,28 +849,24 @@ void TableView::setBackgroundView(std::shared_ptr<View> view) {
     updateChrome();
 }
 
-void TableView::setTableHeaderView(std::shared_ptr<View> view) {
-    if (tableHeaderView_)
-        tableHeaderView_->widget()->setParent(nullptr);
-    tableHeaderView_ = std::move(view);
-    if (tableHeaderView_) {
-        tableHeaderView_->widget()->setParent(content_);
-        tableHeaderView_->widget()->setVisible(!tableHeaderView_->isHidden());
+void TableView::replaceContentView(std::shared_ptr<View>& slot, std::shared_ptr<View> view) {
+    if (slot)
+        slot->widget()->setParent(nullptr);
+    slot = std::move(view);
+    if (slot) {
+        slot->widget()->setParent(content_);
+        slot->widget()->setVisible(!slot->isHidden());
     }
     offsetsDirty_ = true;
     setNeedsLayout();
 }
 
+void TableView::setTableHeaderView(std::shared_ptr<View> view) {
+    replaceContentView(tableHeaderView_, std::move(view));
+}
+
 void TableView::setTableFooterView(std::shared_ptr<View> view) {
-    if (tableFooterView_)
-        tableFooterView_->widget()->setParent(nullptr);
-    tableFooterView_ = std::move(view);
-    if (tableFooterView_) {
-        tableFooterView_->widget()->setParent(content_);
-        tableFooterView_->widget()->setVisible(!tableFooterView_->isHidden());
-    }
-    offsetsDirty_ = true;
-    setNeedsLayout();
+    replaceContentView(tableFooterView_, std::move(view));
 }
 
 void TableView::tintColorDidChange() {
@@ -1021,7 +992,7 @@ void TableView::setSwipeReveal(double offset, bool animated) {
         return;
     if (swipe_->animation) {
         swipe_->animation->stop();
-        delete swipe_->animation;
+        swipe_->animation->deleteLater();
         swipe_->animation = nullptr;
     }
     if (!animated || !widget()->isVisible()) {
@@ -1077,7 +1048,7 @@ void TableView::closeSwipeNow() {
     auto swipe = std::move(swipe_);
     if (swipe->animation) {
         swipe->animation->stop();
-        delete swipe->animation;
+        swipe->animation->deleteLater();
     }
     if (auto cell = cellForRow(swipe->row))
         cell->setSwipeOffset(0);
@@ -1219,8 +1190,18 @@ bool TableView::handleEvent(QEvent* event) {
             const Point p{me->position().x(), me->position().y() + contentOffset().y};
             if (swipe_)
                 hideSwipeActions();
-            else if (in.pressRow && indexPathForRow(p) == in.pressRow)
-                tapRow(*in.pressRow);
+            else if (in.pressRow && indexPathForRow(p) == in.pressRow) {
+                // The detail button of a row reports itself instead of selecting the row.
+                auto cell = cellForRow(*in.pressRow);
+                const auto type = cell ? cell->accessoryType() : TableViewCell::AccessoryType::None;
+                const bool detail = type == TableViewCell::AccessoryType::DetailButton ||
+                                    type == TableViewCell::AccessoryType::DetailDisclosureButton;
+                if (detail && !cell->accessoryView() &&
+                    p.x >= frame().width() - cell->trailingInset_ - cell->accessoryWidth() && delegate_)
+                    delegate_->accessoryButtonTapped(*this, *in.pressRow);
+                else
+                    tapRow(*in.pressRow);
+            }
         }
         event->accept();
         return true;

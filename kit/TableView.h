@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kit/IndexPath.h"
+#include "kit/IndexedViews.h"
+#include "kit/ReusePool.h"
 #include "kit/ScrollView.h"
 #include "kit/SwipeActionsConfiguration.h"
 #include "kit/TableViewCell.h"
@@ -160,6 +162,7 @@ private:
     void placeHeadersAndFooters();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     void updateChrome();
+    void replaceContentView(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
     std::optional<IndexPath> rowAtContentY(double y);
     void moveKeyRow(int step);
     void beginSwipeDrag(const IndexPath& ip);
@@ -172,9 +175,8 @@ private:
     Style style_;
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+    ReusePool<TableViewCell> pool_;
+    IndexedViews<TableViewCell> visible_;
     std::vector<Section> sections_;
     bool needsReload_ = true;
     double contentHeight_ = 0;

@@ -67,7 +67,7 @@ void TableViewCell::setSeparatorInset(const EdgeInsets& insets) {
 void TableViewCell::animateSelectionShade(double to, bool animated) {
     if (shadeAnimation_) {
         shadeAnimation_->stop();
-        delete shadeAnimation_;
+        shadeAnimation_->deleteLater();
         shadeAnimation_ = nullptr;
     }
     if (!animated || shade_ == to) {

@@ -88,6 +88,25 @@ private:
     View* view_;
 };
 
+namespace {
+// Widgets of views that are still alive (held elsewhere, such as a table's cells) leave before our
+// widget deletes its children; a view's widget loses its mark when that view goes.
+void detachLivingViews(QWidget* widget) {
+    const QObjectList children = widget->children();
+    for (QObject* child : children) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w)
+            continue;
+        if (View::fromWidget(w)) {
+            w->hide();
+            w->setParent(nullptr);
+        } else {
+            detachLivingViews(w);
+        }
+    }
+}
+} // namespace
+
 // ---- Layer ----
 
 void View::Layer::setCornerRadius(double radius) {
@@ -157,6 +176,8 @@ View::~View() {
     subviews_.clear();
     for (auto& c : constraints_)
         c->owner_ = nullptr;
+    if (filter_->widget)
+        detachLivingViews(widget_);
     if (filter_->widget) {
         widget_->removeEventFilter(filter_);
         widget_->setProperty(kViewProperty, QVariant());

@@ -1,5 +1,6 @@
 #include "kit/BarButtonItem.h"
 #include "kit/Button.h"
+#include "kit/GradientLayer.h"
 #include "kit/Image.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
@@ -175,4 +176,18 @@ TEST(BarButtonItemTest, QtActionFollowsTheItem) {
     for (auto* b : toolbar.toolBar()->findChildren<QToolButton*>())
         buttons += b->defaultAction() == action || b->defaultAction() == done->qAction();
     EXPECT_EQ(buttons, 2);
+}
+
+TEST(GradientLayerTest, DrawsBehindTheContentFromStartToEndColour) {
+    View view({0, 0, 100, 40});
+    auto gradient = std::make_shared<GradientLayer>();
+    gradient->setColors({Color(1, 0, 0), Color(0, 0, 1)});
+    gradient->setStartPoint({0, 0});
+    gradient->setEndPoint({1, 0});
+    gradient->setFrame(view.bounds());
+    view.layer().insertSublayer(gradient, 0);
+    QImage image = grab(view);
+    EXPECT_GT(image.pixelColor(2, 20).red(), 240);
+    EXPECT_GT(image.pixelColor(97, 20).blue(), 240);
+    EXPECT_NEAR(image.pixelColor(50, 20).red(), 128, 12);
 }

@@ -2,8 +2,11 @@
 #include "kit/TableView.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -210,6 +213,12 @@ TEST_F(TableViewTest, DestructiveSwipeThatSucceedsDeletesItsRow) {
     EXPECT_EQ(handled, 2);
     EXPECT_EQ(textAt(*table, {0, 0}), "fav 1");
     EXPECT_TRUE(rows.selections.empty()); // a swipe is no tap
+
+    // Two fingers moving left on a touchpad reveal the row's actions too.
+    QWheelEvent wheel({100, 44 * 1 + 10}, w->mapToGlobal(QPointF(100, 54)), QPoint(-60, 0), QPoint(-120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    EXPECT_EQ(table->swipedRow(), (IndexPath{0, 1}));
 }
 
 TEST_F(TableViewTest, NormalOrFailedActionsKeepTheRowAndCloseTheSwipe) {
@@ -254,8 +263,10 @@ TEST_F(TableViewTest, TapsAndKeysSelectWithTheSegueHookFirst) {
                                   : "segue");
     });
     auto* w = table->widget();
-    sendMouse(w, QEvent::MouseButtonPress, {100, 44 * 2 + 5});
-    sendMouse(w, QEvent::MouseButtonRelease, {100, 44 * 2 + 5});
+    // A click on the row's label reaches the table through the widgets around it.
+    QWidget* label = table->cellForRow({0, 2})->textLabel()->widget();
+    sendMouse(label, QEvent::MouseButtonPress, {5, 5});
+    sendMouse(label, QEvent::MouseButtonRelease, {5, 5});
     ASSERT_EQ(rows.selections, (std::vector<IndexPath>{{0, 2}}));
     EXPECT_EQ(rows.events, (std::vector<std::string>{"segue(selected)", "didSelect(selected)"}));
     table->deselectRow({0, 2}, true);
@@ -288,4 +299,47 @@ TEST_F(TableViewTest, ReloadedRowsAreAskedForAgainAfterTheUpdateBlock) {
     table->reloadData();
     EXPECT_EQ(table->numberOfRows(0), 3);
     EXPECT_EQ(table->cellForRow({0, 5}), nullptr);
+}
+
+TEST(TableViewLifetimeTest, CellsHeldElsewhereOutliveTheTable) {
+    Rows rows;
+    rows.sections = {numbered("verb ", 5)};
+    auto table = std::make_shared<TableView>(Rect{0, 0, 320, 440}, TableView::Style::Plain);
+    rows.attach(*table);
+    table->reloadData();
+    auto cell = table->cellForRow({0, 1});
+    ASSERT_TRUE(cell);
+    table.reset();
+    // The cell's widget left with the table gone: it can still be used and destroyed.
+    EXPECT_EQ(cell->widget()->parentWidget(), nullptr);
+    cell->textLabel()->setText("still here");
+    cell->setFrame({0, 0, 100, 44});
+    EXPECT_EQ(cell->widget()->width(), 100);
+}
+
+TEST_F(TableViewTest, OnScreenTheDeletedRowsSpaceClosesUpAnimated) {
+    load({numbered("fav ", 20)});
+    table->widget()->show();
+    rows.swipe = [&](const IndexPath& ip) {
+        return SwipeActionsConfiguration::make({ContextualAction::make(
+            ContextualAction::Style::Destructive, "Remove", [&, ip](ContextualAction&, View*, auto done) {
+                rows.sections[0].erase(rows.sections[0].begin() + ip.row);
+                done(true);
+            })});
+    };
+    auto wait = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    ASSERT_TRUE(table->showTrailingSwipeActions({0, 2}, true));
+    wait(300);
+    EXPECT_GT(table->cellForRow({0, 2})->swipeOffset(), 0);
+    table->performSwipeAction(0);
+    EXPECT_EQ(table->numberOfRows(0), 19);
+    EXPECT_GT(table->rectForRow({0, 2}).y(), 2 * 44); // still closing
+    wait(400);
+    EXPECT_EQ(table->rectForRow({0, 2}).y(), 2 * 44);
+    EXPECT_EQ(textAt(*table, {0, 2}), "fav 3");
+    EXPECT_EQ(table->cellForRow({0, 2})->swipeOffset(), 0);
 }

@@ -167,6 +167,23 @@ TEST(ViewTest, ConstraintsApplyTheirConstantAtLayout) {
     // The label stays centred when the superview resizes.
     root->setFrame({0, 0, 400, 600});
     EXPECT_EQ(label->frame(), (Rect{50, 290, 300, 20}));
+
+    // A padding after a sibling and a width: the audio area of a card line.
+    auto form = makeView({10, 0, 100, 30});
+    auto audio = makeView({110, 0, 30, 30});
+    root->addSubview(form);
+    root->addSubview(audio);
+    auto padding =
+        std::make_shared<LayoutConstraint>(audio.get(), LayoutConstraint::Attribute::Leading, 8, form.get());
+    auto audioWidth = std::make_shared<LayoutConstraint>(audio.get(), LayoutConstraint::Attribute::Width, 30);
+    root->addConstraint(padding);
+    root->addConstraint(audioWidth);
+    root->layoutIfNeeded();
+    EXPECT_EQ(audio->frame(), (Rect{118, 0, 30, 30}));
+    padding->setConstant(0);
+    audioWidth->setConstant(0);
+    root->layoutIfNeeded();
+    EXPECT_EQ(audio->frame(), (Rect{110, 0, 0, 30}));
 }
 
 TEST(ColorTest, NamedColoursComeFromTheColourTable) {
