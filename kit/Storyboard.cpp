@@ -2,6 +2,8 @@
 
 #include "kit/BarButtonItem.h"
 #include "kit/Bundle.h"
+#include "kit/CollectionView.h"
+#include "kit/CollectionViewCell.h"
 #include "kit/NavigationController.h"
 #include "kit/SplitViewController.h"
 #include "kit/StoryboardAttributes.h"
@@ -129,7 +131,8 @@ void Storyboard::validateElement(const StoryboardElement& element, const std::st
         return;
     }
     bool wrapper = element.tag == "navigationItem" || element.tag == "prototypeCell" ||
-                   element.tag == "tableHeaderView" || element.tag == "tableFooterView";
+                   element.tag == "prototypeHeader" || element.tag == "tableHeaderView" ||
+                   element.tag == "tableFooterView";
     if (!wrapper && !registry.element(element.tag))
         throw StoryboardError(where(element) + "unknown element <" + element.tag + ">");
     if (auto* outlet = element.attribute("outlet"); outlet && !registry.hasOutlet(ownerClass, *outlet))
@@ -141,10 +144,11 @@ void Storyboard::validateElement(const StoryboardElement& element, const std::st
             throw StoryboardError(where(element) + "<" + element.tag + "> cannot send actions");
     }
     std::string childOwner = ownerClass;
-    if (element.tag == "prototypeCell") {
-        childOwner = element.attributeOr("class", "TableViewCell");
+    if (element.tag == "prototypeCell" || element.tag == "prototypeHeader") {
+        childOwner = element.attributeOr("class", element.tag == "prototypeHeader" ? "CollectionReusableView"
+                                                                                   : "TableViewCell");
         auto* entry = registry.find(childOwner);
-        if (!entry || !entry->makeCell)
+        if (!entry || (!entry->makeCell && !entry->makeView))
             throw StoryboardError(where(element) + "unknown cell class '" + childOwner + "'");
         if (!element.attribute("reuseIdentifier"))
             throw StoryboardError(where(element) + "a prototype cell needs a reuseIdentifier");
@@ -239,7 +243,8 @@ std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, con
     auto addChildren = [&](View& view, const StoryboardElement& e) {
         build->pushParent(&view);
         for (auto& child : e.children) {
-            if (isStructural(child.tag) || child.tag == "prototypeCell" || build->consumed(&child))
+            if (isStructural(child.tag) || child.tag == "prototypeCell" || child.tag == "prototypeHeader" ||
+                build->consumed(&child))
                 continue;
             auto childObject = build->build(child);
             if (auto subview = childObject.view())
@@ -258,6 +263,8 @@ std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, con
         }
         if (auto table = object.as<TableView>())
             registerPrototypeCells(*table, e);
+        if (auto collection = object.as<CollectionView>())
+            registerPrototypeItems(*collection, e);
         if (auto* id = e.attribute("id"))
             build->registerId(*id, object);
         if (retainer)
@@ -297,6 +304,48 @@ void Storyboard::registerPrototypeCells(TableView& table, const StoryboardElemen
     }
 }
 
+void Storyboard::registerPrototypeItems(CollectionView& collection, const StoryboardElement& element) const {
+    for (auto& child : element.children) {
+        if (child.tag != "prototypeCell" && child.tag != "prototypeHeader")
+            continue;
+        std::shared_ptr<const Storyboard> keep = self_.lock();
+        const StoryboardElement* prototype = &child;
+        auto identifier = child.attributeOr("reuseIdentifier", "");
+        if (child.tag == "prototypeCell")
+            collection.registerCellFactory(identifier, [keep, prototype] {
+                return std::dynamic_pointer_cast<CollectionViewCell>(keep->makeReusableView(*prototype));
+            });
+        else
+            collection.registerSupplementaryViewFactory(
+                CollectionView::ElementKindSectionHeader, identifier, [keep, prototype] {
+                    return std::dynamic_pointer_cast<CollectionReusableView>(
+                        keep->makeReusableView(*prototype));
+                });
+    }
+}
+
+std::shared_ptr<View> Storyboard::makeReusableView(const StoryboardElement& prototype) const {
+    auto className = prototype.attributeOr(
+        "class", prototype.tag == "prototypeHeader" ? "CollectionReusableView" : "CollectionViewCell");
+    auto* entry = StoryboardRegistry::shared().find(className);
+    if (!entry->makeView)
+        throw StoryboardError(where(prototype) + className + " is no collection view cell or header");
+    auto view = entry->makeView();
+    bool fits = prototype.tag == "prototypeHeader"
+                    ? dynamic_cast<CollectionReusableView*>(view.get()) != nullptr
+                    : dynamic_cast<CollectionViewCell*>(view.get()) != nullptr;
+    if (!fits)
+        throw StoryboardError(where(prototype) + className + " is no collection view " +
+                              (prototype.tag == "prototypeHeader" ? "header" : "cell"));
+    if (auto* v = prototype.attribute("backgroundColor"))
+        view->setBackgroundColor(storyboard::parseColor(*v));
+    StoryboardOwner owner{nullptr, view.get()};
+    auto* cell = dynamic_cast<CollectionViewCell*>(view.get());
+    View* content = cell ? cell->contentView() : view.get();
+    buildHierarchy(content->shared_from_this(), prototype, owner, className, nullptr, false);
+    return view;
+}
+
 std::shared_ptr<TableViewCell> Storyboard::makeCell(const StoryboardElement& prototype) const {
     auto className = prototype.attributeOr("class", "TableViewCell");
     auto styleName = prototype.attributeOr("style", "default");
@@ -304,8 +353,10 @@ std::shared_ptr<TableViewCell> Storyboard::makeCell(const StoryboardElement& pro
                  : styleName == "value1" ? TableViewCell::Style::Value1
                  : styleName == "value2" ? TableViewCell::Style::Value2
                                          : TableViewCell::Style::Default;
-    auto cell = StoryboardRegistry::shared().find(className)->makeCell(
-        style, prototype.attributeOr("reuseIdentifier", ""));
+    auto* entry = StoryboardRegistry::shared().find(className);
+    if (!entry->makeCell)
+        throw StoryboardError(where(prototype) + className + " is no table view cell");
+    auto cell = entry->makeCell(style, prototype.attributeOr("reuseIdentifier", ""));
     auto accessory = prototype.attributeOr("accessoryType", "none");
     if (accessory == "disclosureIndicator")
         cell->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);

@@ -11,6 +11,7 @@ namespace kit {
 
 class View;
 class TableView;
+class CollectionView;
 class TableViewCell;
 class StoryboardObject;
 class ViewController;
@@ -57,6 +58,8 @@ private:
                                          ViewController* retainer, bool applyRootAttributes = true) const;
     void registerPrototypeCells(TableView& table, const StoryboardElement& element) const;
     std::shared_ptr<TableViewCell> makeCell(const StoryboardElement& prototype) const;
+    void registerPrototypeItems(CollectionView& collection, const StoryboardElement& element) const;
+    std::shared_ptr<View> makeReusableView(const StoryboardElement& prototype) const;
     void validate() const;
     void validateElement(const StoryboardElement& element, const std::string& ownerClass) const;
     std::string where(const StoryboardElement& element) const;

@@ -2,6 +2,8 @@
 
 #include "kit/BarButtonItem.h"
 #include "kit/Button.h"
+#include "kit/CollectionView.h"
+#include "kit/CollectionViewCell.h"
 #include "kit/Image.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
@@ -109,6 +111,8 @@ void registerBuiltins(StoryboardRegistry& registry) {
     registry.registerClass<TableViewController>("TableViewController")
         .outlet("tableView", &TableViewController::tableView);
     registry.registerClass<TableViewCell>("TableViewCell");
+    registry.registerClass<CollectionViewCell>("CollectionViewCell");
+    registry.registerClass<CollectionReusableView>("CollectionReusableView");
     registry.registerClass<SideMenuNavigationController>("SideMenuNavigationController");
 
     registry.registerElement("view", [](const StoryboardElement&, StoryboardBuild&) {
@@ -267,6 +271,27 @@ void registerBuiltins(StoryboardRegistry& registry) {
             table->setDelegate(ownerAs<TableViewDelegate>(build, "table", "delegate"));
         }
         return StoryboardObject::of(table);
+    });
+    // <collectionView itemSize="150 200" minimumLineSpacing="10" sectionInset="8 8 8 8"> with
+    // <prototypeCell> and <prototypeHeader> children.
+    registry.registerElement("collectionView", [](const StoryboardElement& e, StoryboardBuild& build) {
+        auto collection = std::make_shared<CollectionView>();
+        auto& layout = collection->collectionViewLayout();
+        if (auto* v = e.attribute("itemSize"))
+            layout.itemSize = storyboard::parseRect("0 0 " + *v).size;
+        if (auto* v = e.attribute("minimumLineSpacing"))
+            layout.minimumLineSpacing = parseNumber(*v);
+        if (auto* v = e.attribute("sectionInset")) {
+            auto r = storyboard::parseRect(*v);
+            layout.sectionInset = {r.x(), r.y(), r.width(), r.height()};
+        }
+        if (e.attributeOr("dataSource", "") == "owner")
+            collection->setDataSource(
+                ownerAs<CollectionViewDataSource>(build, "collection view", "dataSource"));
+        if (e.attributeOr("delegate", "") == "owner")
+            collection->setDelegate(
+                ownerAs<CollectionViewDelegateFlowLayout>(build, "collection view", "delegate"));
+        return StoryboardObject::of(collection);
     });
     // <constraint attribute="height" constant="0" item="id" toItem="id"/>: placed in the view that
     // applies it; the item defaults to that view.

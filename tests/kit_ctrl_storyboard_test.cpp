@@ -1,4 +1,6 @@
 #include "kit/Button.h"
+#include "kit/CollectionView.h"
+#include "kit/CollectionViewCell.h"
 #include "kit/Label.h"
 #include "kit/LayoutConstraint.h"
 #include "kit/MainQueue.h"
@@ -53,6 +55,11 @@ public:
     kit::Label* nameLabel = nullptr;
 };
 
+class CardCell : public kit::CollectionViewCell {
+public:
+    kit::Label* tenseLabel = nullptr;
+};
+
 class Names : public kit::TableViewController {
 public:
     std::vector<std::string> names{"aller", "avoir", "être"};
@@ -77,6 +84,7 @@ void registerClasses() {
     registry.registerClass<Detail>("Detail");
     registry.registerClass<NameCell>("NameCell").outlet("nameLabel", &NameCell::nameLabel);
     registry.registerClass<Names>("Names").inherits("TableViewController");
+    registry.registerClass<CardCell>("CardCell").outlet("tenseLabel", &CardCell::tenseLabel);
 }
 
 std::string storyboard(const std::string& screenBody) {
@@ -239,6 +247,23 @@ TEST_F(StoryboardTest, PrototypeCellsAreMadeByReuseIdentifier) {
     auto other = std::dynamic_pointer_cast<NameCell>(names->tableView->dequeueReusableCell("NameCell"));
     ASSERT_TRUE(other);
     EXPECT_NE(other->nameLabel, cell->nameLabel) << "every cell gets its own subviews";
+
+    auto cards = kit::Storyboard::fromString(R"(<storyboard><scene id="c"><view>
+      <collectionView id="cards" itemSize="150 200" minimumLineSpacing="12">
+        <prototypeCell reuseIdentifier="Card" class="CardCell"><label outlet="tenseLabel" tag="3"/></prototypeCell>
+        <prototypeHeader reuseIdentifier="Header"><label tag="4"/></prototypeHeader>
+      </collectionView></view></scene></storyboard>)");
+    auto screen = cards->instantiateViewController("c");
+    auto* collection = dynamic_cast<kit::CollectionView*>(screen->view()->subviews().front().get());
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->collectionViewLayout().itemSize, (kit::Size{150, 200}));
+    auto card = std::dynamic_pointer_cast<CardCell>(collection->dequeueReusableCell("Card", {0, 0}));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->contentView()->viewWithTag(3), card->tenseLabel);
+    auto header = collection->dequeueReusableSupplementaryView(kit::CollectionView::ElementKindSectionHeader,
+                                                               "Header", {0, 0});
+    ASSERT_TRUE(header);
+    EXPECT_NE(header->viewWithTag(4), nullptr);
 
     EXPECT_THROW(kit::Storyboard::fromString(R"(<storyboard><scene id="n" class="Names"><view>
         <tableView><prototypeCell reuseIdentifier="X" class="Names"/></tableView></view></scene></storyboard>)"),
