@@ -32,9 +32,8 @@ const StoryboardElement* findSegue(const StoryboardElement& element, const std::
     if (element.tag == "segue" && element.attributeOr("identifier", "") == identifier)
         return &element;
     for (auto& child : element.children)
-        if (child.tag != "prototypeCell")
-            if (auto* found = findSegue(child, identifier))
-                return found;
+        if (auto* found = findSegue(child, identifier))
+            return found;
     return nullptr;
 }
 
@@ -109,6 +108,7 @@ void Storyboard::validate() const {
             throw StoryboardError(where(*scene) + "unknown screen class '" + className + "'");
         if (auto* root = scene->attribute("root"); root && !hasScene(*root))
             throw StoryboardError(where(*scene) + "unknown root scene '" + *root + "'");
+        validateSelectionSegues(*scene, *scene);
         for (auto& child : scene->children) {
             if (child.tag == "child" && !hasScene(child.attributeOr("scene", "")))
                 throw StoryboardError(where(child) + "unknown child scene '" +
@@ -117,6 +117,14 @@ void Storyboard::validate() const {
                 validateElement(child, className);
         }
     }
+}
+
+void Storyboard::validateSelectionSegues(const StoryboardElement& scene,
+                                         const StoryboardElement& element) const {
+    if (auto* segue = element.attribute("selectionSegue"); segue && !findSegue(scene, *segue))
+        throw StoryboardError(where(element) + "no segue '" + *segue + "' in the scene");
+    for (auto& child : element.children)
+        validateSelectionSegues(scene, child);
 }
 
 void Storyboard::validateElement(const StoryboardElement& element, const std::string& ownerClass) const {
@@ -262,7 +270,7 @@ std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, con
             addChildren(*view, e);
         }
         if (auto table = object.as<TableView>())
-            registerPrototypeCells(*table, e);
+            registerPrototypeCells(*table, e, owner.controller);
         if (auto collection = object.as<CollectionView>())
             registerPrototypeItems(*collection, e);
         if (auto* id = e.attribute("id"))
@@ -292,7 +300,25 @@ std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, con
     return result;
 }
 
-void Storyboard::registerPrototypeCells(TableView& table, const StoryboardElement& element) const {
+void Storyboard::registerPrototypeCells(TableView& table, const StoryboardElement& element,
+                                        ViewController* owner) const {
+    // Rows of prototypes with selectionSegue="..." start that segue of the owner when tapped.
+    std::map<std::string, std::string> selectionSegues;
+    for (auto& child : element.children)
+        if (auto* segue = child.attribute("selectionSegue"); segue && child.tag == "prototypeCell")
+            selectionSegues[child.attributeOr("reuseIdentifier", "")] = *segue;
+    if (!selectionSegues.empty()) {
+        if (!owner)
+            throw StoryboardError(where(element) + "only a screen's cells can start segues");
+        table.setSelectionSegueHandler(
+            [owner, selectionSegues](const IndexPath&, const std::shared_ptr<TableViewCell>& cell) {
+                if (!cell)
+                    return;
+                auto it = selectionSegues.find(cell->reuseIdentifier());
+                if (it != selectionSegues.end())
+                    owner->triggerSegue(it->second, std::any(cell.get()));
+            });
+    }
     for (auto& child : element.children) {
         if (child.tag != "prototypeCell")
             continue;

@@ -56,7 +56,9 @@ private:
     std::shared_ptr<View> buildHierarchy(std::shared_ptr<View> root, const StoryboardElement& element,
                                          const StoryboardOwner& owner, const std::string& ownerClass,
                                          ViewController* retainer, bool applyRootAttributes = true) const;
-    void registerPrototypeCells(TableView& table, const StoryboardElement& element) const;
+    void registerPrototypeCells(TableView& table, const StoryboardElement& element,
+                                ViewController* owner) const;
+    void validateSelectionSegues(const StoryboardElement& scene, const StoryboardElement& element) const;
     std::shared_ptr<TableViewCell> makeCell(const StoryboardElement& prototype) const;
     void registerPrototypeItems(CollectionView& collection, const StoryboardElement& element) const;
     std::shared_ptr<View> makeReusableView(const StoryboardElement& prototype) const;

@@ -63,6 +63,18 @@ public:
 class Names : public kit::TableViewController {
 public:
     std::vector<std::string> names{"aller", "avoir", "être"};
+    std::vector<std::string> log;
+    bool allowSegues = true;
+    bool shouldPerformSegue(const std::string&, const std::any&) override { return allowSegues; }
+    void prepareForSegue(kit::StoryboardSegue& segue, const std::any& sender) override {
+        auto* const* cell = std::any_cast<kit::TableViewCell*>(&sender);
+        auto selected = tableView->indexPathForSelectedRow();
+        log.push_back("prepare " + segue.identifier() + (cell ? " from cell" : "") +
+                      (selected ? " row " + std::to_string(selected->row) : ""));
+    }
+    void didSelectRow(kit::TableView&, const kit::IndexPath& path) override {
+        log.push_back("selected " + std::to_string(path.row));
+    }
     int numberOfRows(kit::TableView&, int) override { return int(names.size()); }
     std::shared_ptr<kit::TableViewCell> cellForRow(kit::TableView& table,
                                                    const kit::IndexPath& path) override {
@@ -267,6 +279,46 @@ TEST_F(StoryboardTest, PrototypeCellsAreMadeByReuseIdentifier) {
 
     EXPECT_THROW(kit::Storyboard::fromString(R"(<storyboard><scene id="n" class="Names"><view>
         <tableView><prototypeCell reuseIdentifier="X" class="Names"/></tableView></view></scene></storyboard>)"),
+                 kit::StoryboardError);
+}
+
+TEST_F(StoryboardTest, SelectingAPrototypeRowStartsItsSegueFirst) {
+    auto board = kit::Storyboard::fromString(R"(<storyboard initialScene="nav">
+  <scene id="nav" class="NavigationController" root="names"/>
+  <scene id="names" class="Names">
+    <view frame="0 0 320 400">
+      <tableView outlet="tableView" frame="0 0 320 400" rowHeight="44">
+        <prototypeCell reuseIdentifier="NameCell" class="NameCell" selectionSegue="open">
+          <label outlet="nameLabel" frame="16 0 200 44"/>
+        </prototypeCell>
+      </tableView>
+    </view>
+    <segue identifier="open" kind="show" destination="detail"/>
+  </scene>
+  <scene id="detail" class="Detail"/>
+</storyboard>)");
+    kit::Window window;
+    auto nav =
+        std::dynamic_pointer_cast<kit::NavigationController>(board->instantiateInitialViewController());
+    window.setRootViewController(nav);
+    window.makeKeyAndVisible();
+    auto* names = dynamic_cast<Names*>(nav->topViewController());
+    names->tableView->layoutIfNeeded();
+
+    names->tableView->tapRow(kit::IndexPath::forRow(1, 0));
+    EXPECT_EQ(names->log, (std::vector<std::string>{"prepare open from cell row 1", "selected 1"}));
+    kit::MainQueue::runFor(0.4);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+
+    nav->popViewController(false);
+    names->log.clear();
+    names->allowSegues = false;
+    names->tableView->tapRow(kit::IndexPath::forRow(2, 0));
+    EXPECT_EQ(names->log, (std::vector<std::string>{"selected 2"}));
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+    EXPECT_THROW(kit::Storyboard::fromString(R"(<storyboard><scene id="n" class="Names"><view><tableView>
+        <prototypeCell reuseIdentifier="X" selectionSegue="nowhere"/></tableView></view></scene></storyboard>)"),
                  kit::StoryboardError);
 }
 
