@@ -23,8 +23,10 @@ QString css(const Color& c) {
 
 void clearLayout(QHBoxLayout* layout) {
     while (auto* entry = layout->takeAt(0)) {
-        if (auto* w = entry->widget())
+        if (auto* w = entry->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete entry;
     }
 }
@@ -163,6 +165,8 @@ void NavigationBar::layoutSubviews() {
         return;
     double w = bounds().width();
     barRow_->setGeometry(0, 0, int(w), int(barHeight));
+    // Place the buttons now, so that popovers can point at them before the next paint.
+    barRow_->layout()->activate();
     double y = barHeight;
     if (!largeTitleLabel_->isHidden()) {
         largeTitleLabel_->setGeometry(0, int(y), int(w), int(largeTitleHeight));

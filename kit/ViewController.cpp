@@ -1,5 +1,6 @@
 #include "kit/ViewController.h"
 
+#include "kit/BarButtonItem.h"
 #include "kit/NavigationController.h"
 #include "kit/SplitViewController.h"
 #include "kit/Storyboard.h"
@@ -9,6 +10,7 @@
 #include "kit/ViewControllerView.h"
 #include "kit/Window.h"
 
+#include <QAction>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -36,6 +38,19 @@ protected:
         return false;
     }
 };
+
+// Where a bar item's button is shown, in window coordinates (the bars show it through its action).
+std::optional<Rect> barItemFrame(BarButtonItem& item) {
+    for (QObject* object : item.qAction()->associatedObjects()) {
+        auto* button = qobject_cast<QWidget*>(object);
+        if (!button || !button->isVisible())
+            continue;
+        QPoint origin = button->mapTo(button->window(), QPoint(0, 0));
+        return Rect{double(origin.x()), double(origin.y()), double(button->width()),
+                    double(button->height())};
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -259,7 +274,7 @@ Rect ViewController::presentationFrame(const Rect& host, ModalPresentationStyle 
         if (auto* source = popover_.sourceView)
             anchor = source->convertRectTo(popover_.sourceRect, nullptr);
         else if (popover_.barButtonItem)
-            anchor = {host.maxX() - size.width, 0, size.width, 44};
+            anchor = barItemFrame(*popover_.barButtonItem).value_or(Rect{host.maxX() - 44, 0, 44, 44});
         double x =
             std::clamp(anchor.midX() - size.width / 2, 8.0, std::max(8.0, host.width() - size.width - 8));
         double y = anchor.maxY() + 6;

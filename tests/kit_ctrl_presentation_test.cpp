@@ -1,6 +1,8 @@
 #include "kit/ActivityViewController.h"
 #include "kit/AlertController.h"
+#include "kit/BarButtonItem.h"
 #include "kit/MainQueue.h"
+#include "kit/NavigationController.h"
 #include "kit/SideMenuNavigationController.h"
 #include "kit/View.h"
 #include "kit/Window.h"
@@ -71,6 +73,24 @@ TEST(Alerts, SheetIsAPopoverWhenWideAndAnchored) {
     EXPECT_NE(bottom->presentationStyleInUse(), Style::popover);
     ASSERT_EQ(bottom->shownActions().size(), 3u);
     EXPECT_EQ(bottom->shownActions().back()->title(), "Cancel") << "cancel comes last in a sheet";
+}
+
+TEST(Alerts, PopoverPointsAtItsBarItem) {
+    kit::Window window;
+    auto screen = std::make_shared<kit::ViewController>();
+    auto item = std::make_shared<kit::BarButtonItem>("Share");
+    screen->navigationItem().setRightBarButtonItem(item);
+    window.setRootViewController(std::make_shared<kit::NavigationController>(screen));
+    window.resize({1100, 700});
+    window.makeKeyAndVisible();
+    auto sheet = kit::AlertController::make("Speed", std::nullopt, kit::AlertController::Style::actionSheet);
+    sheet->addAction(kit::AlertAction::make("1x", kit::AlertAction::Style::normal));
+    sheet->popoverPresentationController().barButtonItem = item.get();
+    screen->present(sheet, false);
+    ASSERT_EQ(sheet->presentationStyleInUse(), Style::popover);
+    auto frame = sheet->view()->frame();
+    EXPECT_GE(frame.y(), 30) << "below the bar";
+    EXPECT_GT(frame.maxX(), 1100 - 80) << "at the right end, where the item is";
 }
 
 class ShareSheet : public testing::Test {
