@@ -189,9 +189,10 @@ void TableView::init() {
 TableView::~TableView() {
     *alive_ = false;
     closeSwipeNow();
-    // Cells and header views own widgets inside ours: let them go before our widget does.
+    // Cells held elsewhere outlive us: they must not reach back to this table.
     for (auto& [ip, cell] : visible_)
         cell->table_ = nullptr;
+    pool_.forEach([](TableViewCell& cell) { cell.table_ = nullptr; });
     visible_.clear();
     pool_.clear();
     headers_.clear();
