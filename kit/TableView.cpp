@@ -1122,6 +1122,8 @@ void TableView::moveKeyRow(int step) {
 }
 
 bool TableView::handleEvent(QEvent* event) {
+    if (!interaction_) // members going away send child events too
+        return false;
     Interaction& in = *interaction_;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
