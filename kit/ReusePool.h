@@ -61,6 +61,12 @@ public:
         return n;
     }
 
+    template <class F> void forEach(F f) const {
+        for (auto& [id, views] : pooled_)
+            for (auto& view : views)
+                f(*view);
+    }
+
     void clear() { pooled_.clear(); }
 
 private:

@@ -85,6 +85,11 @@ Size SegmentedControl::sizeThatFits(Size) const {
 }
 
 bool SegmentedControl::handleEvent(QEvent* event) {
+    // The press is ours too, so that a row or scroll view around the control does not take it.
+    if (event->type() == QEvent::MouseButtonPress) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton)

@@ -189,9 +189,10 @@ void TableView::init() {
 TableView::~TableView() {
     *alive_ = false;
     closeSwipeNow();
-    // Cells and header views own widgets inside ours: let them go before our widget does.
+    // Cells held elsewhere outlive us: they must not reach back to this table.
     for (auto& [ip, cell] : visible_)
         cell->table_ = nullptr;
+    pool_.forEach([](TableViewCell& cell) { cell.table_ = nullptr; });
     visible_.clear();
     pool_.clear();
     headers_.clear();
@@ -970,8 +971,10 @@ void TableView::layoutSwipeButtons() {
     cell->setSwipeOffset(swipe_->reveal);
     const Rect r = cell->frame();
     const double reveal = swipe_->reveal;
-    swipe_->overlay->setGeometry(int(std::lround(r.maxX() - reveal)), int(std::lround(r.y())),
-                                 int(std::lround(reveal)), int(std::lround(r.height())));
+    // The actions end where the row's content ends, clear of the section index.
+    swipe_->overlay->setGeometry(int(std::lround(r.maxX() - cell->trailingInset_ - reveal)),
+                                 int(std::lround(r.y())), int(std::lround(reveal)),
+                                 int(std::lround(r.height())));
     swipe_->overlay->raise();
     // Buttons share the revealed width in proportion to their natural widths; the first sits nearest
     // the content, as on the phone platform.
@@ -1090,10 +1093,16 @@ void TableView::performSwipeAction(std::size_t index) {
 // ---- events ----
 
 void TableView::moveKeyRow(int step) {
-    std::vector<IndexPath> all;
     if (numberOfSections() == 0)
         return;
-    IndexPath ip = keyRow_.value_or(selected_.value_or(IndexPath{0, step > 0 ? -1 : 0}));
+    // Without a row to move from, the first key press lands on the first row in sight.
+    std::optional<IndexPath> from = keyRow_ ? keyRow_ : selected_;
+    if (!from) {
+        const auto shown = indexPathsForVisibleRows();
+        const IndexPath first = shown.empty() ? IndexPath{0, 0} : shown.front();
+        from = IndexPath{first.section, first.row - step};
+    }
+    IndexPath ip = *from;
     // Step over sections without rows.
     for (int guard = 0; guard < 100000; ++guard) {
         ip.row += step;
@@ -1121,6 +1130,8 @@ void TableView::moveKeyRow(int step) {
 }
 
 bool TableView::handleEvent(QEvent* event) {
+    if (!interaction_) // members going away send child events too
+        return false;
     Interaction& in = *interaction_;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -317,6 +317,18 @@ void View::detachSubview(View* view) {
     if (it == subviews_.end())
         return;
     auto keep = *it;
+    // Constraints that tie the leaving view (or anything inside it) go with it, as on the phone platform.
+    auto involves = [&](const LayoutConstraint& c) {
+        return (c.item_ && c.item_->isDescendantOf(view)) || (c.toItem_ && c.toItem_->isDescendantOf(view));
+    };
+    for (auto c = constraints_.begin(); c != constraints_.end();) {
+        if (involves(**c)) {
+            (*c)->owner_ = nullptr;
+            c = constraints_.erase(c);
+        } else {
+            ++c;
+        }
+    }
     subviews_.erase(it);
     keep->superview_ = nullptr;
     keep->widget_->hide();

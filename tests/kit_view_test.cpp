@@ -184,6 +184,12 @@ TEST(ViewTest, ConstraintsApplyTheirConstantAtLayout) {
     audioWidth->setConstant(0);
     root->layoutIfNeeded();
     EXPECT_EQ(audio->frame(), (Rect{110, 0, 0, 30}));
+
+    // Removing a view drops the constraints that name it.
+    const std::size_t before = root->constraints().size();
+    form->removeFromSuperview();
+    EXPECT_EQ(root->constraints().size(), before - 1);
+    EXPECT_EQ(padding->owner(), nullptr);
 }
 
 TEST(ColorTest, NamedColoursComeFromTheColourTable) {
