@@ -75,6 +75,14 @@ void AlertController::outsideClicked() {
     dismiss(true);
 }
 
+void AlertController::escapePressed() {
+    for (auto& action : actions_)
+        if (action->style() == AlertAction::Style::cancel) {
+            chooseAction(*action);
+            return;
+        }
+}
+
 bool AlertController::dismissesOnOutsideClick(ModalPresentationStyle style) const {
     return style == ModalPresentationStyle::popover;
 }

@@ -42,6 +42,8 @@ protected:
     double presentationDimming(ModalPresentationStyle style) const override;
     bool dismissesOnOutsideClick(ModalPresentationStyle style) const override;
     void outsideClicked() override;
+    // Escape chooses the cancel action, when there is one.
+    void escapePressed() override;
 
 private:
     bool isPopover() const;

@@ -4,6 +4,9 @@
 #include "kit/TransitionAnimation.h"
 #include "kit/ViewControllerView.h"
 
+#include <QShortcut>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace kit {
@@ -28,6 +31,13 @@ void NavigationController::loadView() {
     root->addSubview(content_);
     root->addSubview(bar_);
     setView(root);
+    // Alt+Left goes back, as the back button does.
+    auto* back = new QShortcut(QKeySequence::Back, root->widget());
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(back, &QShortcut::activated, [this] {
+        if (!barHidden_)
+            bar_->pressBack();
+    });
     showTop();
 }
 

@@ -11,6 +11,7 @@
 #include "kit/Window.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -24,9 +25,16 @@ namespace {
 class PresentationOverlay : public View {
 public:
     std::function<void()> onOutsideClick;
+    std::function<void()> onEscape;
 
 protected:
     bool handleEvent(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && onEscape &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            auto handler = onEscape;
+            handler();
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonRelease && onOutsideClick) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (widget()->childAt(mouse->position().toPoint()) == nullptr) {
@@ -316,6 +324,13 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     overlay->setFrame(host->bounds());
     overlay->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     double dim = controller->presentationDimming(style);
+    {
+        std::weak_ptr<ViewController> weak = controller;
+        overlay->onEscape = [weak] {
+            if (auto c = weak.lock(); c && !c->presentationInProgress_)
+                c->escapePressed();
+        };
+    }
     if (controller->dismissesOnOutsideClick(style)) {
         std::weak_ptr<ViewController> weak = controller;
         overlay->onOutsideClick = [weak] {

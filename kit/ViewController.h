@@ -143,6 +143,11 @@ protected:
     // (by default: dismiss, animated).
     virtual bool dismissesOnOutsideClick(ModalPresentationStyle style) const;
     virtual void outsideClicked() { dismiss(true); }
+    // The Escape key over a presented screen: what a click outside does, where that counts.
+    virtual void escapePressed() {
+        if (dismissesOnOutsideClick(presentedStyle_))
+            outsideClicked();
+    }
     virtual double presentationDuration() const { return transitionDuration; }
     // The style a presentation ends up with (sheets become full screen in compact windows).
     virtual ModalPresentationStyle effectivePresentationStyle() const;

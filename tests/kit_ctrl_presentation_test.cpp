@@ -9,8 +9,11 @@
 #include "support/TestEnvironment.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +76,22 @@ TEST(Alerts, SheetIsAPopoverWhenWideAndAnchored) {
     EXPECT_NE(bottom->presentationStyleInUse(), Style::popover);
     ASSERT_EQ(bottom->shownActions().size(), 3u);
     EXPECT_EQ(bottom->shownActions().back()->title(), "Cancel") << "cancel comes last in a sheet";
+}
+
+TEST(Alerts, EscapeChoosesTheCancelAction) {
+    Screen s;
+    auto alert = kit::AlertController::make("Title", std::nullopt, kit::AlertController::Style::alert);
+    std::string chosen;
+    alert->addAction(
+        kit::AlertAction::make("OK", kit::AlertAction::Style::normal, [&](auto& a) { chosen = a.title(); }));
+    alert->addAction(kit::AlertAction::make("Cancel", kit::AlertAction::Style::cancel,
+                                            [&](auto& a) { chosen = a.title(); }));
+    s.root->present(alert, false);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(alert->view()->superview()->widget(), &escape);
+    s.settle();
+    EXPECT_EQ(chosen, "Cancel");
+    EXPECT_EQ(s.root->presentedViewController(), nullptr);
 }
 
 TEST(Alerts, PopoverPointsAtItsBarItem) {
