@@ -184,6 +184,11 @@ void SearchBar::tintColorDidChange() {
 
 void SearchBar::layoutSubviews() {
     View::layoutSubviews();
+    // The text-field appearance may have been set after the bar was made (as appearances are,
+    // before the bar is shown): take it up at layout.
+    if (textFieldAppearance(TraitCollection::current().userInterfaceStyle).backgroundColor !=
+        appliedBackground_)
+        restyle();
     int w = int(bounds().width());
     int cancelWidth = cancel_->isVisible() ? 70 : 0;
     field_->setGeometry(8, 6, std::max(40, w - 16 - cancelWidth), 32);
@@ -195,6 +200,7 @@ void SearchBar::layoutSubviews() {
 void SearchBar::restyle() {
     auto style = TraitCollection::current().userInterfaceStyle;
     auto background = textFieldAppearance(style).backgroundColor;
+    appliedBackground_ = background;
     QString fieldCss = QStringLiteral("QLineEdit { border-radius: 8px; padding: 4px 8px; border: none; %1 }")
                            .arg(background ? QStringLiteral("background: %1; color: black;")
                                                  .arg(background->toQColor().name(QColor::HexArgb))

@@ -81,6 +81,7 @@ private:
     int selectedScope_ = 0;
     bool firstResponder_ = false;
     bool programmatic_ = false;
+    std::optional<Color> appliedBackground_;
 };
 
 } // namespace kit

@@ -4,6 +4,7 @@
 #include "kit/View.h"
 #include "kit/Window.h"
 
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +84,16 @@ TEST(SearchBar, ProgrammaticTextIsSilentAndScopesReport) {
     EXPECT_EQ(bar.selectedScopeButtonIndex(), 1);
     EXPECT_EQ(bar.placeholder(), "Search verbs");
     EXPECT_EQ(log, (std::vector<std::string>{"scope 1"}));
+}
+
+TEST(SearchBar, TextFieldAppearanceSetAfterTheBarTakesEffectAtLayout) {
+    kit::SearchBar bar;
+    auto style = kit::TraitCollection::current().userInterfaceStyle;
+    kit::SearchBar::textFieldAppearance(style).backgroundColor = kit::Color::white();
+    bar.setFrame({0, 0, 300, 44});
+    bar.layoutIfNeeded();
+    EXPECT_TRUE(bar.lineEdit()->styleSheet().contains("#ffffffff"));
+    kit::SearchBar::textFieldAppearance(style).backgroundColor.reset();
 }
 
 } // namespace
