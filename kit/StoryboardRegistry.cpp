@@ -104,6 +104,18 @@ Role* ownerAs(StoryboardBuild& build, const std::string& element, const std::str
     return owner;
 }
 
+// The items a bar element holds, built (and bound) in file order.
+template <typename Item>
+std::vector<std::shared_ptr<Item>> childItems(const StoryboardElement& e, StoryboardBuild& build,
+                                              const std::string& tag) {
+    std::vector<std::shared_ptr<Item>> items;
+    for (auto& child : e.children)
+        if (child.tag == tag)
+            if (auto item = build.build(child).as<Item>())
+                items.push_back(item);
+    return items;
+}
+
 void registerBuiltins(StoryboardRegistry& registry) {
     registry.registerClass<ViewController>("ViewController");
     registry.registerClass<NavigationController>("NavigationController");
@@ -205,12 +217,7 @@ void registerBuiltins(StoryboardRegistry& registry) {
     });
     registry.registerElement("toolbar", [](const StoryboardElement& e, StoryboardBuild& build) {
         auto bar = std::make_shared<Toolbar>();
-        std::vector<std::shared_ptr<BarButtonItem>> items;
-        for (auto& child : e.children)
-            if (child.tag == "barButtonItem")
-                if (auto item = build.build(child).as<BarButtonItem>())
-                    items.push_back(item);
-        bar->setItems(items);
+        bar->setItems(childItems<BarButtonItem>(e, build, "barButtonItem"));
         return StoryboardObject::of(bar);
     });
     registry.registerElement("tabBarItem", [](const StoryboardElement& e, StoryboardBuild&) {
@@ -222,11 +229,7 @@ void registerBuiltins(StoryboardRegistry& registry) {
     });
     registry.registerElement("tabBar", [](const StoryboardElement& e, StoryboardBuild& build) {
         auto bar = std::make_shared<TabBar>();
-        std::vector<std::shared_ptr<TabBarItem>> items;
-        for (auto& child : e.children)
-            if (child.tag == "tabBarItem")
-                if (auto item = build.build(child).as<TabBarItem>())
-                    items.push_back(item);
+        auto items = childItems<TabBarItem>(e, build, "tabBarItem");
         bar->setItems(items);
         if (!items.empty())
             bar->setSelectedItem(items.front().get());

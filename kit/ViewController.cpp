@@ -310,6 +310,16 @@ bool ViewController::dismissesOnOutsideClick(ModalPresentationStyle style) const
     return style == ModalPresentationStyle::popover;
 }
 
+ViewController* ViewController::screenCoveredBy(ModalPresentationStyle style) {
+    // Only a full-screen presentation hides (and so makes disappear) what lies beneath: the root.
+    if (style != ModalPresentationStyle::fullScreen)
+        return nullptr;
+    ViewController* root = this;
+    while (root->parent_)
+        root = root->parent_;
+    return root;
+}
+
 void ViewController::present(std::shared_ptr<ViewController> controller, bool animated,
                              std::function<void()> completion) {
     if (!controller || presented_ || controller->presenting_ || controller->parent_)
@@ -348,12 +358,7 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     content->setFrame(finalFrame);
     overlay->addSubview(content);
 
-    ViewController* covered = nullptr;
-    if (style == ModalPresentationStyle::fullScreen) {
-        covered = this;
-        while (covered->parent_)
-            covered = covered->parent_;
-    }
+    ViewController* covered = screenCoveredBy(style);
     controller->beginAppearanceTransition(true, animated);
     if (covered)
         covered->beginAppearanceTransition(false, animated);
@@ -393,12 +398,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
         presented->dismiss(false);
     presented->presentationInProgress_ = true;
     auto style = presented->presentedStyle_;
-    ViewController* covered = nullptr;
-    if (style == ModalPresentationStyle::fullScreen) {
-        covered = this;
-        while (covered->parent_)
-            covered = covered->parent_;
-    }
+    ViewController* covered = screenCoveredBy(style);
     presented->beginAppearanceTransition(false, animated);
     if (covered)
         covered->beginAppearanceTransition(true, animated);

@@ -156,6 +156,7 @@ private:
     friend class Window;
     friend class NavigationController;
     void forwardAppearance(bool begin, bool appearing, bool animated);
+    ViewController* screenCoveredBy(ModalPresentationStyle style);
     void finishDismissal(std::shared_ptr<ViewController> presented, std::function<void()> completion);
     ModalPresentationStyle presentedStyle_ = ModalPresentationStyle::automatic;
 
