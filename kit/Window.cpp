@@ -25,6 +25,11 @@ protected:
         if (window_)
             window_->sizeChanged();
     }
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (window_ && event->type() == QEvent::PaletteChange)
+            window_->traitsMayHaveChanged();
+    }
 };
 
 Window::Window() : widget_(new WindowWidget(this)), view_(std::make_shared<View>()) {
@@ -37,6 +42,8 @@ Window::Window() : widget_(new WindowWidget(this)), view_(std::make_shared<View>
     view_->widget()->setParent(widget_);
     view_->setFrame({0, 0, double(widget_->width()), double(widget_->height())});
     view_->widget()->show();
+    traits_ = TraitCollection::current();
+    traits_.horizontalSizeClass = horizontalSizeClass();
 }
 
 Window::~Window() {
@@ -112,6 +119,28 @@ void Window::sizeChanged() {
     if (auto* split = dynamic_cast<SplitViewController*>(root_.get()))
         split->updateForWidth(bounds.width());
     rootView->layoutIfNeeded();
+    traitsMayHaveChanged();
+}
+
+namespace {
+void tellTraitChange(ViewController& controller, const TraitCollection& previous) {
+    controller.traitCollectionDidChange(previous);
+    for (auto& child : controller.children())
+        tellTraitChange(*child, previous);
+    if (auto* presented = controller.presentedViewController())
+        tellTraitChange(*presented, previous);
+}
+} // namespace
+
+void Window::traitsMayHaveChanged() {
+    TraitCollection now = TraitCollection::current();
+    now.horizontalSizeClass = horizontalSizeClass();
+    if (now == traits_)
+        return;
+    TraitCollection previous = traits_;
+    traits_ = now;
+    if (root_)
+        tellTraitChange(*root_, previous);
 }
 
 ViewController* Window::topmostViewController() const {

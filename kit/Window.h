@@ -43,10 +43,13 @@ public:
 private:
     friend class WindowWidget;
     void sizeChanged();
+    // Tells every screen when the palette's light or dark style or the size class changed.
+    void traitsMayHaveChanged();
 
     WindowWidget* widget_;
     std::shared_ptr<View> view_;
     std::shared_ptr<ViewController> root_;
+    TraitCollection traits_;
 };
 
 } // namespace kit

@@ -4,6 +4,8 @@
 #include "kit/ViewController.h"
 #include "kit/Window.h"
 
+#include <QApplication>
+#include <QPalette>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -155,6 +157,38 @@ TEST(ViewControllerLifecycle, UnanimatedPresentationFinishesAtOnce) {
     auto other = std::make_shared<Recorder>("other", s.log);
     s.root->present(other, false);
     EXPECT_EQ(s.root->presentedViewController(), modal.get());
+}
+
+class TraitWatcher : public kit::ViewController {
+public:
+    std::vector<kit::TraitCollection> previous;
+    void traitCollectionDidChange(const kit::TraitCollection& before) override { previous.push_back(before); }
+};
+
+TEST(ViewControllerLifecycle, ScreensHearOfSizeClassAndPaletteChanges) {
+    using Style = kit::TraitCollection::UserInterfaceStyle;
+    kit::Window window;
+    auto screen = std::make_shared<TraitWatcher>();
+    window.setRootViewController(screen);
+    window.resize({1100, 700});
+    window.makeKeyAndVisible();
+    screen->previous.clear();
+    window.resize({400, 700});
+    ASSERT_EQ(screen->previous.size(), 1u);
+    EXPECT_EQ(screen->previous[0].horizontalSizeClass, kit::TraitCollection::SizeClass::regular);
+    EXPECT_EQ(screen->traitCollection().horizontalSizeClass, kit::TraitCollection::SizeClass::compact);
+    window.resize({420, 700});
+    EXPECT_EQ(screen->previous.size(), 1u) << "no change, no call";
+
+    QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->traitCollection().userInterfaceStyle, Style::dark);
+    ASSERT_EQ(screen->previous.size(), 2u);
+    EXPECT_EQ(screen->previous[1].userInterfaceStyle, Style::light);
+    QApplication::setPalette(original);
 }
 
 TEST(MainQueue, DelayedCallRunsOnlyAfterItsDelay) {
