@@ -1,0 +1,259 @@
+"""Builds every conjugation row of a verb entry from Grammalecte's tables.
+
+Grammalecte gives the simple tenses and participles cell by cell; the phrases
+(pronouns, elision, auxiliary, agreement) are put together here, because its own
+phrase generator gets several of them wrong.
+"""
+
+import unicodedata
+
+from grammalecte.fr import conj as gconj
+from grammalecte.fr import conj_data as gdata
+
+PERSONS = (":1s", ":2s", ":3s", ":1p", ":2p", ":3p")
+SUBJECTS = ("je", "tu", "il/elle", "nous", "vous", "ils/elles")
+REFLEXIVES = ("me", "te", "se", "nous", "vous", "se")
+IMPERATIVE_PERSONS = (":2s", ":1p", ":2p")
+IMPERATIVE_REFLEXIVES = ("-toi", "-nous", "-vous")
+IMPERATIVE_REFLEXIVES_EN = ("-t'en", "-nous-en", "-vous-en")
+
+# Simple tenses: list name and Grammalecte's tense code.
+SIMPLE_TENSES = (
+    ("indicatifPresent", ":Ip"),
+    ("indicatifImparfait", ":Iq"),
+    ("indicatifFuturSimple", ":If"),
+    ("indicatifPasseSimple", ":Is"),
+    ("conditionnelPresent", ":K"),
+    ("subjonctifPresent", ":Sp"),
+    ("subjonctifImparfait", ":Sq"),
+)
+
+# Compound tenses: list name and the simple tense of the auxiliary.
+COMPOUND_TENSES = (
+    ("indicatifPasseCompose", ":Ip"),
+    ("indicatifPlusQueParfait", ":Iq"),
+    ("indicatifFuturAnterieur", ":If"),
+    ("indicatifPasseAnterieur", ":Is"),
+    ("conditionnelPasse1reForme", ":K"),
+    ("conditionnelPasse2eForme", ":Sq"),
+    ("subjonctifPasse", ":Sp"),
+    ("subjonctifPlusqueParfait", ":Sq"),
+)
+
+SUBJUNCTIVE = {":Sp", ":Sq"}
+SUBJUNCTIVE_LISTS = {"subjonctifPresent", "subjonctifImparfait", "subjonctifPasse", "subjonctifPlusqueParfait"}
+
+TYPES = (
+    "conditionnelPasse1reForme", "conditionnelPasse2eForme", "conditionnelPresent", "imperatif",
+    "indicatifFuturAnterieur", "indicatifFuturSimple", "indicatifImparfait", "indicatifPasseAnterieur",
+    "indicatifPasseCompose", "indicatifPasseSimple", "indicatifPlusQueParfait", "indicatifPresent",
+    "infinitif", "participe", "subjonctifImparfait", "subjonctifPasse", "subjonctifPlusqueParfait",
+    "subjonctifPresent",
+)
+
+VOWELS = set("aàâäeéèêëiîïoôöuùûüœæ")
+
+
+def nfc(text):
+    return unicodedata.normalize("NFC", text)
+
+
+def raw_flags(infinitive):
+    return gconj.getVtyp(infinitive)
+
+
+def cell(infinitive, tense, person):
+    """One form from Grammalecte's tables, "" where the language has none."""
+    return nfc(gconj.getConj(infinitive, tense, person) or "")
+
+
+class Elision:
+    """Decides whether a clitic drops its vowel before a word."""
+
+    def __init__(self, aspirated):
+        self.aspirated = aspirated  # infinitives whose h is aspirated
+
+    def before(self, word, infinitive):
+        if not word:
+            return False
+        first = word[0].lower()
+        if first in VOWELS:
+            return True
+        if first == "h":
+            # Forms keep the infinitive's h: the verb's own mark decides.
+            return infinitive not in self.aspirated
+        return False
+
+
+def join_clitic(clitic, word, elide):
+    """"je" + "aime" -> "j'", "me" + "suis" -> "me"; the form itself stays apart."""
+    if elide and clitic in ("je", "me", "te", "se", "que"):
+        return clitic[:-1] + "'"
+    return clitic
+
+
+class Entry:
+    """One row of the verb table: an infinitive, possibly in its pronominal use."""
+
+    def __init__(self, infinitive, pronominal=False, with_en=False, auxiliary="avoir", impersonal=False):
+        self.infinitive = infinitive
+        self.pronominal = pronominal
+        self.with_en = with_en
+        self.auxiliary = "être" if pronominal else auxiliary
+        self.impersonal = impersonal
+
+    @property
+    def french(self):
+        if not self.pronominal:
+            return self.infinitive
+        if self.with_en:
+            return "s'en " + self.infinitive
+        return self.reflexive_infinitive_prefix(self.infinitive) + self.infinitive
+
+    def reflexive_infinitive_prefix(self, word):
+        return "s'" if _elision.before(word, self.infinitive) else "se "
+
+
+_elision = Elision(set())
+
+
+def set_aspirated(aspirated):
+    _elision.aspirated = set(aspirated)
+
+
+def participle_forms(infinitive):
+    return [cell(infinitive, ":Q", g) for g in (":m:s", ":f:s", ":m:p", ":f:p")]
+
+
+def agreed_participle(infinitive, plural):
+    """Past participle as shown after être: "allé(e)", "allé(e)s"; invariable ones stay bare."""
+    ms, fs, mp, fp = participle_forms(infinitive)
+    mp = mp or ms  # "assis" has no separate plural
+    if not ms:
+        return ""
+    if not fs:
+        return ms
+    if not plural:
+        if fs == ms + "e":
+            return ms + "(e)"
+        return ms + "/" + fs
+    if mp == ms + "s" and fp == ms + "es":
+        return ms + "(e)s"
+    if mp == ms and fp == ms + "es":  # assis -> assis(es)
+        return ms + "(es)"
+    return (mp or ms) + "/" + (fp or fs)
+
+
+def subject_and_clitics(entry, person_index, next_word, subjunctive):
+    """The pronoun column for one person: subject, reflexive, "en", elided where due."""
+    subject = "il" if entry.impersonal else SUBJECTS[person_index]
+    parts = []
+    words = []  # clitics between subject and form
+    if entry.pronominal:
+        words.append(REFLEXIVES[person_index])
+        if entry.with_en:
+            words.append("en")
+    # Each clitic elides before whatever comes right after it.
+    following = words[1:] + [next_word]
+    elided = []
+    for clitic, after in zip(words, following):
+        if clitic == "en":
+            elided.append("en")
+        else:
+            e = _elision.before(after, entry.infinitive) or after == "en"
+            elided.append(join_clitic(clitic, after, e))
+    head_next = words[0] if words else next_word
+    if subject == "je":
+        subject = join_clitic("je", head_next, _elision.before(head_next, entry.infinitive) or head_next == "en")
+    parts.append(subject)
+    parts.extend(elided)
+    text = ""
+    for p in parts:
+        if text and not text.endswith("'"):
+            text += " "
+        text += p
+    if subjunctive:
+        if text.startswith("il"):
+            text = "qu'" + text
+        else:
+            text = "que " + text
+    return text
+
+
+def auxiliary_cell(entry, tense, person):
+    return cell(entry.auxiliary, tense, person)
+
+
+def build_rows(entry):
+    """All conjugation rows of the entry as (type, order, pronoun, form)."""
+    inf = entry.infinitive
+    rows = []
+    persons = range(6)
+    if entry.impersonal:
+        persons = [2]
+
+    def add(type_name, pronoun, form):
+        order = sum(1 for r in rows if r[0] == type_name) + 1
+        rows.append((type_name, order, pronoun, form))
+
+    for type_name, tense in SIMPLE_TENSES:
+        for i in persons:
+            form = cell(inf, tense, PERSONS[i])
+            if form:
+                add(type_name, subject_and_clitics(entry, i, form, tense in SUBJUNCTIVE), form)
+
+    participle = participle_forms(inf)[0]
+    if participle:
+        for type_name, tense in COMPOUND_TENSES:
+            for i in persons:
+                if not _has_person(inf, i):
+                    continue
+                aux = auxiliary_cell(entry, tense, PERSONS[i])
+                if entry.auxiliary == "être":
+                    past = agreed_participle(inf, plural=i >= 3)
+                else:
+                    past = participle
+                pronoun = subject_and_clitics(entry, i, aux, type_name in SUBJUNCTIVE_LISTS)
+                add(type_name, pronoun, aux + " " + past)
+
+    if not entry.impersonal:
+        for i, person in enumerate(IMPERATIVE_PERSONS):
+            form = cell(inf, ":E", person)
+            if not form:
+                continue
+            if entry.pronominal:
+                suffix = IMPERATIVE_REFLEXIVES_EN[i] if entry.with_en else IMPERATIVE_REFLEXIVES[i]
+                form += suffix
+            add("imperatif", "", form)
+
+    present = cell(inf, ":P", ":P")
+    if present:
+        if entry.pronominal:
+            present = _reflexive_phrase(entry, present)
+        add("participe", "", present)
+    for form in participle_forms(inf):
+        if form:
+            add("participe", "", form)
+
+    add("infinitif", "", entry.french)
+    if participle:
+        aux = entry.auxiliary
+        past = agreed_participle(inf, plural=False) if aux == "être" else participle
+        add("infinitif", "", _reflexive_phrase(entry, aux) + " " + past if entry.pronominal else aux + " " + past)
+    return rows
+
+
+def _reflexive_phrase(entry, word):
+    if entry.with_en:
+        return "s'en " + word
+    return ("s'" if _elision.before(word, entry.infinitive) else "se ") + word
+
+
+def _has_person(infinitive, person_index):
+    """A person the verb has at all (any simple tense): compound tenses follow it."""
+    return any(cell(infinitive, t, PERSONS[person_index]) for _, t in SIMPLE_TENSES)
+
+
+def all_flags():
+    """Every infinitive Grammalecte knows, with its raw flag string."""
+    return {v: gdata.lVtyp[gdata.dVerb[v][0]] for v in gdata.dVerb}

@@ -1,0 +1,214 @@
+"""Translations of French infinitives from FreeDict dictionaries and Apertium pairs.
+
+FreeDict's senses come in no particular order of frequency, so the candidates are
+ranked: a translation that the reverse dictionary confirms (it lists the French verb
+among its first renderings) and one that recurs across senses comes first. Apertium's
+bilingual dictionaries hold one default rendering per word, which is the core meaning;
+it goes first where it is among the candidates and fills in where FreeDict has none.
+"""
+
+import gzip
+import os
+import re
+import subprocess
+import unicodedata
+
+DICTD = "/usr/share/dictd"
+APERTIUM = "/usr/share/apertium"
+
+LANGUAGES = ("english", "german", "spanish", "dutch", "italian", "portuguese")
+FORWARD = {"english": "fra-eng", "german": "fra-deu", "spanish": "fra-spa", "dutch": "fra-nld",
+           "italian": "fra-ita", "portuguese": "fra-por"}
+REVERSE = {"english": "eng-fra", "german": "deu-fra", "dutch": "nld-fra", "portuguese": "por-fra"}
+
+B64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+LIGATURES = {"ĳ": "ij", "Ĳ": "IJ", "ﬁ": "fi", "ﬂ": "fl", "ﬀ": "ff", "ﬃ": "ffi", "ﬄ": "ffl", "ﬅ": "st", "ﬆ": "st"}
+MAX_SENSES = 3
+MAX_LENGTH = 30
+MAX_WORDS = 3
+
+
+def _b64(text):
+    n = 0
+    for c in text:
+        n = n * 64 + B64.index(c)
+    return n
+
+
+def load_dictd(name):
+    """Headword -> list of entry texts of one dictd dictionary."""
+    data = gzip.open(os.path.join(DICTD, "freedict-%s.dict.dz" % name)).read()
+    entries = {}
+    with open(os.path.join(DICTD, "freedict-%s.index" % name), encoding="utf-8") as index:
+        for line in index:
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) < 3 or parts[0].startswith("00database"):
+                continue
+            start, length = _b64(parts[1]), _b64(parts[2])
+            entries.setdefault(parts[0], []).append(data[start:start + length].decode("utf-8"))
+    return entries
+
+
+_NUMBERED = re.compile(r"^(\d+)\. (.*)$")
+_TRAILING_NUMBER = re.compile(r"\s+\d+\.$")
+_PARENTHESES = re.compile(r"\([^)]*\)|\[[^\]]*\]")
+
+
+def parse_senses(text, want_verb=True):
+    """The translation lines of one entry, each a list of renderings; [] for non-verbs."""
+    lines = text.split("\n")
+    header = lines[0]
+    tags = re.findall(r"<([^>]*)>", header)
+    if want_verb and tags and not any(t.split(",")[0].strip().startswith("v") for t in tags):
+        return []
+    body = [l for l in lines[1:] if l.strip()]
+    senses = []
+    if body and not _NUMBERED.match(body[0]):
+        senses.append(body[0])
+    else:
+        for line in body:
+            m = _NUMBERED.match(line)
+            if m:
+                senses.append(m.group(2))
+    result = []
+    for sense in senses:
+        sense = _TRAILING_NUMBER.sub("", sense)
+        items = [i.strip() for i in sense.split(",")]
+        result.append([i for i in items if i])
+    return result
+
+
+def clean(item, language):
+    item = unicodedata.normalize("NFC", item)
+    for lig, spelled in LIGATURES.items():
+        item = item.replace(lig, spelled)
+    item = _PARENTHESES.sub("", item)
+    item = re.sub(r"\s+", " ", item).strip(" ;.:!?")
+    if language == "english" and item.lower().startswith("to "):
+        item = item[3:]
+    if language != "german":
+        item = item.lower()
+    if not item or len(item) > MAX_LENGTH or len(item.split()) > MAX_WORDS:
+        return ""
+    if any(c.isdigit() for c in item) or "/" in item or "…" in item:
+        return ""
+    return item
+
+
+def simplify(text):
+    """Lower case with accents and ligatures folded, for matching and sorting."""
+    text = unicodedata.normalize("NFC", text).lower()
+    for src, dst in (("œ", "oe"), ("æ", "ae"), ("ß", "ss")):
+        text = text.replace(src, dst)
+    for lig, spelled in LIGATURES.items():
+        text = text.replace(lig, spelled.lower())
+    decomposed = unicodedata.normalize("NFD", text)
+    return "".join(c for c in decomposed if not unicodedata.combining(c))
+
+
+class ReverseIndex:
+    """For a foreign word, the French verbs its entry gives first."""
+
+    def __init__(self, entries):
+        self.by_french = {}
+        for word, texts in entries.items():
+            position = 0
+            for text in texts:
+                for sense in parse_senses(text, want_verb=False):
+                    for item in sense:
+                        item = item.strip()
+                        if item:
+                            self.by_french.setdefault(item, []).append((word, position))
+                            position += 1
+
+    def confirmations(self, french):
+        """{foreign word: position of `french` in its entry}."""
+        result = {}
+        for word, position in self.by_french.get(french, []):
+            result[word] = min(position, result.get(word, position))
+        return result
+
+
+def apertium_lookup(pair_path, infinitives, target_tag="vblex"):
+    """Runs one bilingual dictionary over infinitives; {infinitive: rendering}."""
+    if not os.path.exists(pair_path) or not infinitives:
+        return {}
+    words = [w for w in infinitives if "^" not in w and "$" not in w and "/" not in w]
+    text = "".join("^%s<vblex><inf>$\n" % w for w in words)
+    out = subprocess.run(["lt-proc", "-b", pair_path], input=text, capture_output=True, text=True, check=True)
+    result = {}
+    for line in out.stdout.splitlines():
+        m = re.match(r"^\^([^<]*)<vblex><inf>/([^<@$]*)<", line.strip())
+        if m and m.group(2):
+            result[m.group(1)] = m.group(2).replace("_", " ").replace("#", "")
+    return result
+
+
+class Translator:
+    def __init__(self, infinitives):
+        self.forward = {lang: load_dictd(FORWARD[lang]) for lang in LANGUAGES}
+        self.reverse = {lang: ReverseIndex(load_dictd(REVERSE[lang])) for lang in REVERSE}
+        base = sorted(set(infinitives))
+        fr_eo = apertium_lookup(os.path.join(APERTIUM, "apertium-eo-fr/fr-eo.autobil.bin"), base)
+        eo_en = apertium_lookup(os.path.join(APERTIUM, "apertium-eo-en/eo-en.autobil.bin"), sorted(set(fr_eo.values())))
+        self.pivot = {"english": {fr: eo_en[eo] for fr, eo in fr_eo.items() if eo in eo_en},
+                      "spanish": apertium_lookup(os.path.join(APERTIUM, "apertium-fr-es/fr-es.autobil.bin"), base)}
+        # French-Spanish is a direct pair and may fill gaps; the English pivot through
+        # Esperanto picks a wrong top sense for several common verbs ("essayer": "bid"),
+        # so it only ranks FreeDict's own candidates.
+        self.fill_from_pivot = {"spanish"}
+
+    def candidates(self, language, headwords):
+        senses = []
+        for head in headwords:
+            for text in self.forward[language].get(head, []):
+                senses.extend(parse_senses(text))
+            if senses:
+                break
+        return senses
+
+    def translate(self, language, french, headwords):
+        """Up to three renderings, most common first, or None."""
+        senses = self.candidates(language, headwords)
+        count = {}
+        first = {}
+        position = 0
+        for sense in senses:
+            seen = set()
+            for raw in sense:
+                item = clean(raw, language)
+                if not item or item in seen:
+                    continue
+                seen.add(item)
+                count[item] = count.get(item, 0) + 1
+                first.setdefault(item, position)
+                position += 1
+        confirmed = {}
+        if language in self.reverse:
+            for word, pos in self.reverse[language].confirmations(french).items():
+                item = clean(word, language)
+                if item:
+                    confirmed[item] = min(pos, confirmed.get(item, pos))
+        # The reverse dictionary adds the words whose entry names this verb first.
+        for item, pos in confirmed.items():
+            if pos == 0 and item not in count:
+                count[item] = 0
+                first[item] = position
+                position += 1
+        pivot = self.pivot.get(language, {}).get(french)
+        pivot = clean(pivot, language) if pivot else ""
+
+        def key(item):
+            score = count[item]
+            if item in confirmed and confirmed[item] < 3:
+                score += 1
+            if item == pivot and first[item] < position and count[item] > 0:
+                score += 3  # a forward candidate that the other dictionary picks too
+            # Single words before phrases: phrases are mostly idioms or glosses.
+            return (-score, len(item.split()), first[item])
+
+        ranked = sorted(count, key=key)
+        if not ranked and pivot and language in self.fill_from_pivot:
+            ranked = [pivot]
+        ranked = ranked[:MAX_SENSES]
+        return ", ".join(ranked) if ranked else None
