@@ -41,8 +41,21 @@ def verbiste_aspirated():
     return set(re.findall(r"<i>([^<]*)</i>[^\n]*<aspirate-h/>", text))
 
 
-def make_entries(flags, auxiliaries, excluded):
-    """The verb table's entries: every infinitive, plus each attested pronominal use."""
+def attested_pronominal(infinitive, headwords, extra):
+    """A pronominal use the dictionaries list ("se lever"; dictd drops the apostrophe of "s'")."""
+    if infinitive in extra:
+        return True
+    return "se " + infinitive in headwords or (forms.VOWELS.issuperset(infinitive[0]) or
+                                              infinitive[0] == "h") and "s" + infinitive in headwords
+
+
+def make_entries(flags, auxiliaries, excluded, headwords, extra_pronominal):
+    """The verb table's entries: every infinitive, plus each attested pronominal use.
+
+    Grammalecte marks some 2,300 verbs as usable pronominally; only the uses that a
+    dictionary lists (or the builder's own list) become entries, so that each has a
+    meaning of its own rather than a copy of the plain verb's.
+    """
     classic = ibdawg.IBDAWG("fr-classic.json")
     reform = ibdawg.IBDAWG("fr-reform.json")
     entries = []
@@ -59,7 +72,7 @@ def make_entries(flags, auxiliaries, excluded):
             candidates.append(forms.Entry(infinitive, pronominal=True, impersonal=impersonal))
         else:
             candidates.append(forms.Entry(infinitive, auxiliary=auxiliary, impersonal=impersonal))
-            if pronominal_code in "quv":
+            if pronominal_code in "quv" and attested_pronominal(infinitive, headwords, extra_pronominal):
                 candidates.append(forms.Entry(infinitive, pronominal=True, impersonal=impersonal))
             elif pronominal_code == "e":
                 candidates.append(forms.Entry(infinitive, pronominal=True, with_en=True, impersonal=impersonal))
@@ -145,10 +158,10 @@ def main():
     flags = forms.all_flags()
     forms.set_aspirated(verbiste_aspirated() | set(read_list("aspirated_h.txt")))
     auxiliaries = dict(read_table("auxiliary.tsv"))
-    entries = make_entries(flags, auxiliaries, set(read_list("excluded_entries.txt")))
+    translator = translations.Translator(list(flags))
+    entries = make_entries(flags, auxiliaries, set(read_list("excluded_entries.txt")), translator.headwords(),
+                           set(read_list("pronominal_uses.txt")))
     entries.sort(key=lambda e: (simplified_french(e), e.french))
-
-    translator = translations.Translator([e.infinitive for e in entries])
     by_french = {}
     verbs = []
     rows_by_verb = {}

@@ -158,6 +158,13 @@ class Translator:
         # so it only ranks FreeDict's own candidates.
         self.fill_from_pivot = {"spanish"}
 
+    def headwords(self):
+        """Every French headword of the forward dictionaries."""
+        result = set()
+        for entries in self.forward.values():
+            result.update(entries)
+        return result
+
     def candidates(self, language, headwords):
         senses = []
         for head in headwords:
