@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -51,11 +52,15 @@ public:
 private:
     explicit DatabaseHandle(std::string path, sqlite3* db);
     struct sqlite3_stmt* prepare(const std::string& sql, const SqlArguments& arguments);
+    [[noreturn]] void fail(const std::string& message, int code);
     [[noreturn]] void fail();
 
     std::string path_;
     sqlite3* db_;
-    std::string closedMessage_;
+    std::shared_ptr<int> connectionToken_ = std::make_shared<int>(0);
+    // The error of the last failed statement, kept because finalising other statements
+    // resets the connection's own error state.
+    std::optional<std::pair<std::string, int>> lastError_;
 };
 
 } // namespace kit

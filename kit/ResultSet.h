@@ -12,7 +12,7 @@ namespace kit {
 class DatabaseHandle;
 
 // The rows of one query, stepped one by one; columns are read by name. A NULL reads
-// as 0, 0.0, "" or false. Closed by `close` or when destroyed.
+// as 0, 0.0, "" or false. Closed by `close`, when destroyed, or with its connection.
 class ResultSet {
 public:
     ~ResultSet();
@@ -34,10 +34,14 @@ public:
 
 private:
     friend class DatabaseHandle;
-    explicit ResultSet(sqlite3_stmt* statement);
+    ResultSet(sqlite3_stmt* statement, std::weak_ptr<void> connection);
     int columnIndex(const std::string& name) const;
 
+    bool live() const { return statement_ && !connection_.expired(); }
+
     sqlite3_stmt* statement_;
+    // Expires when the connection closes, which finalises every statement it still has.
+    std::weak_ptr<void> connection_;
     std::map<std::string, int> columns_;
     bool error_ = false;
 };

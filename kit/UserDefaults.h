@@ -23,7 +23,8 @@ public:
     // The stored object taken as a Bool: a stored Bool gives its value, anything else
     // (absent or another type) gives `defaultValue`.
     bool boolValue(const std::string& key, bool defaultValue) const;
-    // String accessor: a string, or a stored number as text; otherwise nothing.
+    // String accessor: a string, or a stored number (a Bool as "1" or "0") as text;
+    // otherwise nothing.
     std::optional<std::string> stringForKey(const std::string& key) const;
     // Number accessors: 0 when absent or not a number.
     std::int64_t integerForKey(const std::string& key) const;

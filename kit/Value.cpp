@@ -22,8 +22,12 @@ std::optional<double> Value::asReal() const {
     return std::nullopt;
 }
 
-const std::string* Value::asString() const { return std::get_if<std::string>(&storage_); }
-const Data* Value::asData() const { return std::get_if<Data>(&storage_); }
+const std::string* Value::asString() const {
+    return std::get_if<std::string>(&storage_);
+}
+const Data* Value::asData() const {
+    return std::get_if<Data>(&storage_);
+}
 
 std::optional<Date> Value::asDate() const {
     if (auto* d = std::get_if<Date>(&storage_))

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -70,5 +71,8 @@ public:
 private:
     Storage storage_;
 };
+
+// JSON-like text, for diagnostics and test output.
+std::ostream& operator<<(std::ostream& out, const Value& value);
 
 } // namespace kit

@@ -1,3 +1,5 @@
 #include "kit/PlaceholderWindow.h"
 
-int main(int argc, char** argv) { return kit::runPlaceholderWindow(argc, argv); }
+int main(int argc, char** argv) {
+    return kit::runPlaceholderWindow(argc, argv);
+}

@@ -41,7 +41,9 @@ TestEnvironment::~TestEnvironment() {
     std::filesystem::remove_all(gContainer, ec);
 }
 
-const std::string& TestEnvironment::containerPath() { return gContainer; }
+const std::string& TestEnvironment::containerPath() {
+    return gContainer;
+}
 
 TemporaryFolder::TemporaryFolder() : path_(makeTemporaryFolder("fv-tmp-XXXXXX")) {}
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kit {
+
+class JSContext;
+
+// A value living in a JavaScript context. It keeps its context alive and shields
+// itself from the garbage collector for as long as it exists.
+class JSValue {
+public:
+    bool isUndefined() const;
+    bool isNull() const;
+    bool isString() const;
+    // The value's string form, as String(value) gives it in the script ("undefined",
+    // "Error: message", ...). Empty when the conversion itself throws.
+    std::string toString() const;
+
+private:
+    friend class JSContext;
+    struct Context;
+    struct Protected;
+    JSValue(std::shared_ptr<Context> context, const void* ref);
+
+    std::shared_ptr<const Protected> value_;
+};
+
+// A JavaScript virtual machine with its own global object, over JavaScriptCore.
+// Modern syntax (template literals, arrow functions, ...) is accepted.
+class JSContext {
+public:
+    // Called for every exception a script throws; evaluation of later scripts goes on.
+    using ExceptionHandler = std::function<void(JSContext& context, const JSValue& exception)>;
+
+    JSContext();
+    ~JSContext();
+    JSContext(const JSContext&) = delete;
+    JSContext& operator=(const JSContext&) = delete;
+
+    void setExceptionHandler(ExceptionHandler handler) { exceptionHandler_ = std::move(handler); }
+
+    // Runs a script in the global scope and gives the value of its last statement;
+    // undefined when it threw (after the exception handler has run).
+    JSValue evaluateScript(const std::string& script);
+
+private:
+    std::shared_ptr<JSValue::Context> context_;
+    ExceptionHandler exceptionHandler_;
+};
+
+} // namespace kit

@@ -1,0 +1,182 @@
+#include "screens/VerbExport.h"
+
+#include "kit/Bundle.h"
+#include "kit/Error.h"
+#include "kit/JSContext.h"
+#include "kit/JSONSerialization.h"
+#include "kit/LocalizedString.h"
+#include "screens/TenseTable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+struct Resource {
+    const char* name;
+    const char* type;
+};
+constexpr Resource scriptResource{"mustache.min", "js"};
+constexpr Resource htmlResource{"export_html", "mustache"};
+constexpr Resource textResource{"export_txt", "mustache"};
+
+void printToConsole(const std::string& line) {
+    std::cout << line << std::endl;
+}
+
+bool isValidUtf8(const std::string& text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        std::size_t extra;
+        std::uint32_t code;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= n)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (s[i + k] & 0x3F);
+        }
+        static constexpr std::uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The whole file as UTF-8 text (a leading byte-order mark dropped). Throws kit::Error
+// when it cannot be read or its encoding is not UTF-8.
+std::string readTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (in)
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in || in.bad()) {
+        const int code = errno;
+        throw kit::Error("NSCocoaErrorDomain", code,
+                         "The file could not be read \"" + path + "\": " + std::strerror(code));
+    }
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
+    if (!isValidUtf8(text))
+        throw kit::Error("NSCocoaErrorDomain", EILSEQ,
+                         "The file could not be read \"" + path + "\": its text is not UTF-8");
+    return text;
+}
+
+// "tense.ind.present" -> "tense_ind_present"
+std::string captionMember(const char* key) {
+    std::string member = key;
+    std::replace(member.begin(), member.end(), '.', '_');
+    return member;
+}
+
+// "indicatifPresent" -> "IndicatifPresent"
+std::string listMember(const char* arrayName) {
+    std::string member = arrayName;
+    member[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(member[0])));
+    return member;
+}
+
+std::vector<std::pair<std::string, kit::Value>> exportMembers(const Verb& verb, bool showTranslated) {
+    std::vector<std::pair<std::string, kit::Value>> members = {
+        {"german", verb.german},
+        {"french", verb.french},
+        {"spanish", verb.spanish},
+        {"italian", verb.italian},
+        {"english", verb.english},
+        {"portuguese", verb.portuguese},
+        {"translated", verb.translation()},
+    };
+    for (const TenseTable::Mood& mood : TenseTable::moods())
+        members.emplace_back(mood.name, kit::localizedString(mood.key));
+    for (const TenseTable::Tense* tense : TenseTable::allTenses())
+        members.emplace_back(captionMember(tense->captionKey),
+                             kit::localizedString(TenseTable::captionKey(*tense, showTranslated)));
+    for (const TenseTable::Tense* tense : TenseTable::allTenses())
+        members.emplace_back(listMember(tense->arrayName), VerbExport::conjugationRows(tense->forms(verb)));
+    return members;
+}
+
+// The template goes in as a template literal, the data as an object literal; the
+// templates are written so that neither needs escaping.
+std::string renderExpression(const std::string& templateText, const std::string& json) {
+    std::string expression;
+    expression.reserve(templateText.size() + json.size() + 32);
+    expression += "Mustache.render(`";
+    expression += templateText;
+    expression += "`, ";
+    expression += json;
+    expression += ");";
+    return expression;
+}
+
+} // namespace
+
+kit::Array VerbExport::conjugationRows(const std::vector<ConjugationPtr>& conjugations) {
+    kit::Array rows;
+    rows.reserve(conjugations.size());
+    for (const ConjugationPtr& conjugation : conjugations)
+        rows.emplace_back(kit::Dictionary{{"pronoun", conjugation->pronoun}, {"verb", conjugation->verb}});
+    return rows;
+}
+
+std::optional<VerbExport::Documents> VerbExport::exportVerb(const Verb& verb) {
+    std::vector<std::string> paths;
+    for (const Resource& resource : {scriptResource, htmlResource, textResource}) {
+        std::optional<std::string> path = kit::Bundle::main().pathForResource(resource.name, resource.type);
+        if (!path) {
+            printToConsole("Unable to find mustache JS file");
+            return std::nullopt;
+        }
+        paths.push_back(std::move(*path));
+    }
+
+    const bool showTranslated = TenseTable::showsTranslatedCaptions();
+
+    const std::string script = readTextFile(paths[0]);
+    const std::string htmlTemplate = readTextFile(paths[1]);
+    const std::string textTemplate = readTextFile(paths[2]);
+
+    const std::string json = kit::JSONSerialization::orderedObject(exportMembers(verb, showTranslated));
+    if (!isValidUtf8(json)) {
+        printToConsole("Unable to create json string");
+        return std::nullopt;
+    }
+
+    kit::JSContext context;
+    context.setExceptionHandler([](kit::JSContext&, const kit::JSValue& exception) {
+        printToConsole("JS Error: " + exception.toString());
+    });
+    context.evaluateScript(script);
+
+    Documents documents;
+    documents.html = context.evaluateScript(renderExpression(htmlTemplate, json)).toString();
+    documents.text = context.evaluateScript(renderExpression(textTemplate, json)).toString();
+    return documents;
+}

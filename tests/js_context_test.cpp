@@ -1,0 +1,75 @@
+#include "kit/JSContext.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(JSContextTest, EvaluatesModernScriptsAndGivesStringForms) {
+    kit::JSContext context;
+    context.evaluateScript("var engine = { render: (t, d) => t.split('{{x}}').join(d.x) };");
+    // A multi-line template literal with accents, an apostrophe and a non-BMP character.
+    EXPECT_EQ(
+        context.evaluateScript("engine.render(`<p>{{x}}</p>\n{{x}} 🙂`, {\"x\": \"s'asseoir être\"});")
+            .toString(),
+        "<p>s'asseoir être</p>\ns'asseoir être 🙂");
+    EXPECT_EQ(context.evaluateScript("1 + 2").toString(), "3");
+    EXPECT_EQ(context.evaluateScript("'a' + String.fromCharCode(0) + 'b'").toString(),
+              std::string("a\0b", 3));
+    EXPECT_TRUE(context.evaluateScript("'x'").isString());
+    EXPECT_TRUE(context.evaluateScript("null").isNull());
+    EXPECT_TRUE(context.evaluateScript("var unused = 1;").isUndefined());
+}
+
+TEST(JSContextTest, EveryExceptionReachesTheHandlerAndEvaluationGoesOn) {
+    kit::JSContext context;
+    std::vector<std::string> reported;
+    kit::JSContext* seen = nullptr;
+    context.setExceptionHandler([&](kit::JSContext& c, const kit::JSValue& exception) {
+        seen = &c;
+        reported.push_back(exception.toString());
+    });
+
+    context.evaluateScript("var counter = 1;");
+    kit::JSValue failed = context.evaluateScript("missing();");
+    EXPECT_TRUE(failed.isUndefined());
+    context.evaluateScript("counter += 1; throw new Error('second');");
+    context.evaluateScript("this is not a script");
+    EXPECT_EQ(context.evaluateScript("counter").toString(), "2");
+
+    ASSERT_EQ(reported.size(), 3u);
+    EXPECT_EQ(reported[0], "ReferenceError: Can't find variable: missing");
+    EXPECT_EQ(reported[1], "Error: second");
+    EXPECT_EQ(reported[2].rfind("SyntaxError", 0), 0u) << reported[2];
+    EXPECT_EQ(seen, &context);
+}
+
+TEST(JSContextTest, ExceptionsWithoutHandlerAreSwallowed) {
+    kit::JSContext context;
+    EXPECT_TRUE(context.evaluateScript("throw 'plain';").isUndefined());
+    EXPECT_EQ(context.evaluateScript("'still running'").toString(), "still running");
+}
+
+TEST(JSContextTest, ValuesOutliveTheirContextAndSurviveCollection) {
+    std::optional<kit::JSValue> kept;
+    {
+        kit::JSContext context;
+        kept = context.evaluateScript("[1, 2, 3].map(n => n * 2)");
+        // Churn the heap so that an unprotected value would be collected.
+        context.evaluateScript(
+            "var junk = []; for (var i = 0; i < 200000; i++) junk.push({ i: i }); junk = null;");
+    }
+    kit::JSValue copy = *kept;
+    kept.reset();
+    EXPECT_EQ(copy.toString(), "2,4,6");
+}
+
+TEST(JSContextTest, StringFormOfAThrowingObjectIsEmpty) {
+    kit::JSContext context;
+    EXPECT_EQ(context.evaluateScript("({ toString() { throw new Error('no'); } })").toString(), "");
+}
+
+} // namespace

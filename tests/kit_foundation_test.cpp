@@ -1,0 +1,265 @@
+#include "kit/Bundle.h"
+#include "kit/JSONSerialization.h"
+#include "kit/Locale.h"
+#include "kit/LocalizedString.h"
+#include "kit/MainQueue.h"
+#include "kit/NotificationCenter.h"
+#include "kit/PropertyList.h"
+#include "kit/URL.h"
+#include "kit/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using kit::Value;
+
+TEST(UserDefaults, AccessorsKeepTypesApart) {
+    test::TemporaryFolder folder;
+    kit::UserDefaults defaults(folder.file("prefs.plist"));
+    defaults.setString("text", "true");
+    defaults.setBool("flag", false);
+    defaults.setInteger("count", 7);
+    defaults.setDouble("speed", 0.75);
+
+    // A stored string is never a Bool, for either Bool reader.
+    EXPECT_FALSE(defaults.boolForKey("text"));
+    EXPECT_TRUE(defaults.boolValue("text", true));
+    EXPECT_FALSE(defaults.boolValue("text", false));
+    EXPECT_FALSE(defaults.boolValue("flag", true));
+    EXPECT_TRUE(defaults.boolValue("absent", true));
+    EXPECT_FALSE(defaults.boolForKey("absent"));
+    EXPECT_TRUE(defaults.boolForKey("count"));
+
+    // The string reader also gives numbers as text, a Bool as a number.
+    EXPECT_EQ(defaults.stringForKey("text"), "true");
+    EXPECT_EQ(defaults.stringForKey("count"), "7");
+    EXPECT_EQ(defaults.stringForKey("speed"), "0.75");
+    EXPECT_EQ(defaults.stringForKey("flag"), "0");
+    defaults.set("list", Value(kit::Array{}));
+    EXPECT_EQ(defaults.stringForKey("list"), std::nullopt);
+    EXPECT_EQ(defaults.stringForKey("absent"), std::nullopt);
+
+    EXPECT_EQ(defaults.integerForKey("count"), 7);
+    EXPECT_EQ(defaults.integerForKey("absent"), 0);
+    EXPECT_FLOAT_EQ(defaults.floatForKey("speed"), 0.75f);
+    EXPECT_FLOAT_EQ(defaults.floatForKey("count"), 7.0f);
+    EXPECT_FLOAT_EQ(defaults.floatForKey("absent"), 0.0f);
+}
+
+TEST(UserDefaults, PersistsEveryTypeAndRemovals) {
+    test::TemporaryFolder folder;
+    std::string path = folder.file("Library/Preferences/prefs.plist");
+    {
+        kit::UserDefaults defaults(path);
+        defaults.setBool("b", true);
+        defaults.setInteger("i", -3);
+        defaults.setDouble("d", 0.25);
+        defaults.setString("s", "é ü");
+        defaults.set("a", Value(kit::Array{Value(1), Value("x")}));
+        defaults.set("gone", Value(1));
+        defaults.removeObjectForKey("gone");
+        EXPECT_TRUE(defaults.synchronize());
+    }
+    kit::UserDefaults reread(path);
+    EXPECT_EQ(reread.objectForKey("b"), Value(true));
+    EXPECT_EQ(reread.objectForKey("i"), Value(-3));
+    EXPECT_EQ(reread.objectForKey("d"), Value(0.25));
+    EXPECT_EQ(reread.objectForKey("s"), Value("é ü"));
+    EXPECT_EQ(reread.objectForKey("a"), Value(kit::Array{Value(1), Value("x")}));
+    EXPECT_EQ(reread.objectForKey("gone"), std::nullopt);
+}
+
+TEST(UserDefaults, CorruptFileIsMovedAsideAndStoreStartsEmpty) {
+    test::TemporaryFolder folder;
+    std::string path = folder.file("prefs.plist");
+    std::ofstream(path) << "<plist><dict><key>broken";
+    kit::UserDefaults defaults(path);
+    EXPECT_EQ(defaults.objectForKey("broken"), std::nullopt);
+    EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
+    defaults.setBool("ok", true);
+    EXPECT_EQ(kit::UserDefaults(path).objectForKey("ok"), Value(true));
+}
+
+TEST(PropertyList, RoundTripsXmlAndBinary) {
+    Value root(kit::Dictionary{
+        {"IncludeEnglish", Value(false)},
+        {"SearchFrom", Value("W")},
+        {"SortByLang", Value(0)},
+        {"Nested", Value(kit::Array{Value(1.5), Value(kit::Dictionary{{"k", Value("v")}})})}});
+    for (auto format : {kit::PropertyListFormat::XML, kit::PropertyListFormat::Binary}) {
+        auto parsed = kit::PropertyList::parse(kit::PropertyList::serialize(root, format));
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(*parsed, root);
+        // Arrays keep their order and element types.
+        const auto* nested = parsed->find("Nested")->asArray();
+        ASSERT_EQ(nested->size(), 2u);
+        EXPECT_EQ((*nested)[0], Value(1.5));
+        EXPECT_TRUE((*nested)[1].isDictionary());
+    }
+    EXPECT_FALSE(kit::PropertyList::parse("not a plist"));
+    EXPECT_FALSE(kit::PropertyList::parse(""));
+}
+
+TEST(NotificationCenter, DeliversInOrderFiltersBySenderAndToleratesChangesDuringDelivery) {
+    kit::NotificationCenter center;
+    std::vector<std::string> seen;
+    int poster = 0, other = 0;
+    kit::NotificationCenter::Token second = 0;
+    center.addObserver("N", [&](const kit::Notification& n) {
+        seen.push_back("first");
+        // Removing a later observer and posting again while delivering.
+        center.removeObserver(second);
+        if (n.info<std::string>("again") == nullptr)
+            center.post("M");
+    });
+    second = center.addObserver("N", [&](const kit::Notification&) { seen.push_back("second"); });
+    center.addObserver(
+        "N", [&](const kit::Notification&) { seen.push_back("from poster"); }, &poster);
+    center.addObserver("M", [&](const kit::Notification& n) {
+        seen.push_back("M");
+        EXPECT_FALSE(n.userInfo.has_value());
+    });
+
+    center.postFrom("N", &poster, kit::UserInfo{{"verb", std::string("aller")}});
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "M", "from poster"}));
+
+    seen.clear();
+    center.postFrom("N", &other);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "M"}));
+}
+
+TEST(NotificationCenter, UserInfoCarriesSharedObjects) {
+    kit::NotificationCenter center;
+    auto shared = std::make_shared<int>(5);
+    std::shared_ptr<int> received;
+    center.addObserver("V", [&](const kit::Notification& n) {
+        if (auto* p = n.info<std::shared_ptr<int>>("verb"))
+            received = *p;
+        EXPECT_EQ(n.info<std::string>("verb"), nullptr);
+    });
+    center.post("V", {}, kit::UserInfo{{"verb", shared}});
+    EXPECT_EQ(received.get(), shared.get());
+}
+
+TEST(URL, FileURLsEncodeAndDecodeTroublesomePaths) {
+    struct Case {
+        std::string path;
+        std::string absolute;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/tmp/a b/verbs.db", "file:///tmp/a%20b/verbs.db"},
+             {"/tmp/100%/x#y?z", "file:///tmp/100%25/x%23y%3Fz"},
+             {"/tmp/élan", "file:///tmp/%C3%A9lan"},
+         }) {
+        auto url = kit::URL::fileURLWithPath(c.path);
+        EXPECT_EQ(url.absoluteString(), c.absolute);
+        auto parsed = kit::URL::fromString(c.absolute);
+        ASSERT_TRUE(parsed) << c.absolute;
+        EXPECT_EQ(parsed->path(), c.path);
+        EXPECT_TRUE(parsed->isFileURL());
+    }
+    EXPECT_FALSE(kit::URL::fromString(""));
+    EXPECT_FALSE(kit::URL::fromString("no scheme here"));
+    EXPECT_FALSE(kit::URL::fromString("file:///bad%zz"));
+    auto web = kit::URL::fromString("https://example.org/app/x?mt=8");
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->absoluteString(), "https://example.org/app/x?mt=8");
+    EXPECT_EQ(kit::URL::fileURLWithPath("/a/b").appendingPathComponent("c.plist").path(), "/a/b/c.plist");
+}
+
+TEST(Locale, PreferredLanguagesFromEnvironment) {
+    struct Case {
+        const char* language;
+        const char* lcAll;
+        const char* lang;
+        std::vector<std::string> expected;
+        std::string region;
+    };
+    for (const Case& c : std::vector<Case>{
+             {nullptr, nullptr, "de_DE.UTF-8", {"de-DE"}, "DE"},
+             {"fr:en_GB", nullptr, "de_DE.UTF-8", {"fr", "en-GB", "de-DE"}, "DE"},
+             {nullptr, "pt_BR.UTF-8", "de_DE.UTF-8", {"pt-BR"}, "BR"},
+             {"fr", nullptr, "C", {}, ""},
+             {nullptr, nullptr, "nl", {"nl"}, ""},
+         }) {
+        auto set = [](const char* name, const char* value) {
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        };
+        set("LANGUAGE", c.language);
+        set("LC_ALL", c.lcAll);
+        set("LC_MESSAGES", nullptr);
+        set("LANG", c.lang);
+        EXPECT_EQ(kit::Locale::preferredLanguages(), c.expected) << c.lang;
+        EXPECT_EQ(kit::Locale::currentRegionCode(), c.region) << c.lang;
+    }
+    kit::Locale::setPreferredLanguagesForTesting(std::vector<std::string>{"tr-TR"});
+    EXPECT_EQ(kit::Locale::preferredLanguages(), std::vector<std::string>{"tr-TR"});
+    kit::Locale::setPreferredLanguagesForTesting(std::nullopt);
+}
+
+TEST(LocalizedStrings, ParsesTablesWithCommentsAndEscapes) {
+    auto entries = kit::parseStringsTable(R"(/* A comment */
+"common.ok" = "OK";
+// another
+"quote" = "He said \"oui\"\n";
+"unicode" = "caf\U00e9";
+"apostrophe" = "l'été";
+)");
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0], (std::pair<std::string, std::string>{"common.ok", "OK"}));
+    EXPECT_EQ(entries[1].second, "He said \"oui\"\n");
+    EXPECT_EQ(entries[2].second, "café");
+    EXPECT_EQ(entries[3].second, "l'été");
+}
+
+TEST(LocalizedStrings, LooksUpThePackageTableAndFallsBackToTheKey) {
+    EXPECT_EQ(kit::localizedString("common.ok"), "OK");
+    EXPECT_EQ(kit::localizedString("no.such.key"), "no.such.key");
+}
+
+TEST(LocalizedStrings, FormatsLogLines) {
+    EXPECT_EQ(kit::format("An error occurred when reading list of verbs: %@ (%d)",
+                          {std::string("no such table: verb"), std::int64_t{1}}),
+              "An error occurred when reading list of verbs: no such table: verb (1)");
+    EXPECT_EQ(kit::format("100%% of %ld", {std::int64_t{3}}), "100% of 3");
+    EXPECT_EQ(kit::format("missing %@", {}), "missing ");
+}
+
+TEST(JSONSerialization, WritesOrderedObjectsAndReadsBack) {
+    std::string json = kit::JSONSerialization::orderedObject(
+        {{"z", Value("s'asseoir \"x\"\n")}, {"a", Value(kit::Array{Value(1), Value(true), Value()})}});
+    EXPECT_EQ(json, R"({"z":"s'asseoir \"x\"\n","a":[1,true,null]})");
+    auto parsed = kit::JSONSerialization::valueWithString(json);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed->find("z"), Value("s'asseoir \"x\"\n"));
+    EXPECT_FALSE(kit::JSONSerialization::valueWithString("{\"a\":"));
+}
+
+TEST(Bundle, FindsResourcesAndTheInformationList) {
+    auto& bundle = kit::Bundle::main();
+    EXPECT_TRUE(bundle.pathForResource("Info", "plist"));
+    EXPECT_FALSE(bundle.pathForResource("missing", "db"));
+    EXPECT_FALSE(bundle.pathForResource("../CMakeCache", "txt"));
+    const Value* version = bundle.objectForInfoDictionaryKey("CFBundleShortVersionString");
+    ASSERT_TRUE(version && version->asString());
+    EXPECT_FALSE(version->asString()->empty());
+    EXPECT_EQ(bundle.bundleIdentifier(), "com.quorvan.frenchverbs");
+}
+
+TEST(MainQueue, DeferredWorkRunsOnTheEventLoopAfterItsDelay) {
+    std::vector<int> order;
+    kit::MainQueue::asyncAfter(0.1, [&] { order.push_back(2); });
+    kit::MainQueue::async([&] { order.push_back(1); });
+    EXPECT_TRUE(order.empty());
+    kit::MainQueue::runFor(0.05);
+    EXPECT_EQ(order, std::vector<int>{1});
+    kit::MainQueue::runFor(0.15);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}

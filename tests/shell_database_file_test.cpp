@@ -1,0 +1,211 @@
+#include "kit/CrashReporter.h"
+#include "kit/Error.h"
+#include "kit/UserDefaults.h"
+#include "shell/AppDelegate.h"
+#include "support/AppFixture.h"
+#include "support/FixtureDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+using Rows = std::vector<std::vector<std::string>>;
+
+struct DatabaseFileTest : ::testing::Test {
+    test::AppFixture app;
+
+    void SetUp() override { kit::CrashReporter::shared().resetForTesting(); }
+
+    std::string installedVersion() {
+        return kit::UserDefaults::standard().stringForKey("installed_version").value_or("(absent)");
+    }
+
+    // An installed working copy of version 1.0 with the user's rows.
+    void installOldCopy(const std::string& userRows) {
+        app.setVersion("1.0");
+        AppDelegate().installDatabase();
+        test::execSql(app.workingCopyPath(), userRows);
+        test::execSql(app.workingCopyPath(), "UPDATE verb SET english = 'old' WHERE _id = 1");
+        app.setVersion("2.0");
+    }
+
+    Rows favourites() {
+        return test::querySql(app.workingCopyPath(), "SELECT verbid FROM favourite ORDER BY _id");
+    }
+    Rows history() {
+        return test::querySql(app.workingCopyPath(), "SELECT verbid, timestamp FROM history ORDER BY _id");
+    }
+    std::string english1() {
+        return test::querySql(app.workingCopyPath(), "SELECT english FROM verb WHERE _id = 1").at(0).at(0);
+    }
+};
+
+const char* kUserRows = "INSERT INTO favourite(verbid) VALUES(3),(NULL),(1),(5);"
+                        "INSERT INTO history(verbid, timestamp) VALUES(2, 819000000.75),(4, 819000100.25);";
+const Rows kCarriedFavourites = {{"3"}, {"1"}, {"5"}};
+const Rows kCarriedHistory = {{"2", "819000000.0"}, {"4", "819000100.0"}};
+
+// Runs the install in a child process that dies at `point`, as a kill would leave it.
+void installKilledAt(const std::string& point) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        AppDelegate delegate;
+        delegate.installProgressObserver = [&](const std::string& reached) {
+            if (reached == point)
+                _exit(0);
+        };
+        try {
+            delegate.installDatabase();
+        } catch (...) {
+        }
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the install did not reach " << point;
+}
+} // namespace
+
+TEST_F(DatabaseFileTest, FirstLaunchCopiesThePackagedFileAndRecordsTheVersion) {
+    AppDelegate().installDatabase();
+    EXPECT_EQ(installedVersion(), "2.0");
+    EXPECT_EQ(english1(), "go");
+    EXPECT_TRUE(favourites().empty());
+    EXPECT_FALSE(fs::exists(app.workingCopyPath() + AppDelegate::stagingSuffix));
+}
+
+TEST_F(DatabaseFileTest, CurrentCopyIsLeftAloneButTheVersionIsStoredAgain) {
+    AppDelegate().installDatabase();
+    test::execSql(app.workingCopyPath(), "INSERT INTO favourite(verbid) VALUES(2)");
+    auto before = fs::last_write_time(app.workingCopyPath());
+    kit::UserDefaults::standard().removeObjectForKey("installed_version");
+    kit::UserDefaults::standard().setString("installed_version", "2.0");
+    // Packaged file gone: proves nothing is copied.
+    fs::remove(app.packagedPath());
+    AppDelegate().installDatabase();
+    EXPECT_EQ(fs::last_write_time(app.workingCopyPath()), before);
+    EXPECT_EQ(favourites(), (Rows{{"2"}}));
+    EXPECT_EQ(installedVersion(), "2.0");
+}
+
+TEST_F(DatabaseFileTest, SameVersionWithAMissingCopyCopiesAgainWithNothingToCarry) {
+    AppDelegate().installDatabase();
+    fs::remove(app.workingCopyPath());
+    AppDelegate().installDatabase();
+    EXPECT_EQ(english1(), "go");
+    EXPECT_TRUE(favourites().empty());
+    EXPECT_EQ(installedVersion(), "2.0");
+}
+
+TEST_F(DatabaseFileTest, UpdateReplacesVerbsAndCarriesFavouritesAndHistory) {
+    installOldCopy(kUserRows);
+    AppDelegate().installDatabase();
+    EXPECT_EQ(english1(), "go");                 // the packaged rows replace the old ones
+    EXPECT_EQ(favourites(), kCarriedFavourites); // NULL verb ids are not carried
+    EXPECT_EQ(history(), kCarriedHistory);       // timestamps become whole numbers
+    EXPECT_EQ(installedVersion(), "2.0");
+    EXPECT_TRUE(kit::CrashReporter::shared().lines().empty());
+}
+
+TEST_F(DatabaseFileTest, UnreadableOldCopyIsReplacedWithNothingCarried) {
+    installOldCopy("");
+    std::ofstream(app.workingCopyPath(), std::ios::trunc)
+        << "garbage that is no database at all, not even a header";
+    AppDelegate().installDatabase();
+    EXPECT_EQ(english1(), "go");
+    EXPECT_TRUE(kit::CrashReporter::shared().lines().empty());
+}
+
+TEST_F(DatabaseFileTest, FailedReadIsLoggedAndKeepsWhatWasRead) {
+    installOldCopy(kUserRows);
+    test::execSql(app.workingCopyPath(), "DROP TABLE history");
+    AppDelegate().installDatabase();
+    EXPECT_EQ(favourites(), kCarriedFavourites);
+    EXPECT_TRUE(history().empty());
+    ASSERT_EQ(kit::CrashReporter::shared().lines().size(), 1u);
+    EXPECT_EQ(kit::CrashReporter::shared().lines().front(),
+              "An error occurred when reading migration settings: no such table: history (1)");
+}
+
+TEST_F(DatabaseFileTest, FailedCarryOverKeepsTheOldCopyAndTriesAgainNextLaunch) {
+    installOldCopy(kUserRows);
+    // A packaged file that refuses the second favourite.
+    test::execSql(app.packagedPath(), "CREATE TRIGGER no_one BEFORE INSERT ON favourite WHEN NEW.verbid = 1 "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EXPECT_THROW(AppDelegate().installDatabase(), kit::Error);
+    ASSERT_EQ(kit::CrashReporter::shared().lines().size(), 1u);
+    EXPECT_EQ(kit::CrashReporter::shared().lines().front(),
+              "An error occurred when inserting migration settings: refused (19)");
+    EXPECT_EQ(english1(), "old");
+    EXPECT_EQ(favourites(), (Rows{{"3"}, {"NULL"}, {"1"}, {"5"}}));
+    EXPECT_EQ(installedVersion(), "1.0");
+    EXPECT_FALSE(fs::exists(app.workingCopyPath() + AppDelegate::stagingSuffix));
+
+    test::createFixtureDatabase(app.packagedPath() + ".fixed");
+    fs::rename(app.packagedPath() + ".fixed", app.packagedPath());
+    AppDelegate().installDatabase();
+    EXPECT_EQ(favourites(), kCarriedFavourites);
+    EXPECT_EQ(history(), kCarriedHistory);
+}
+
+TEST_F(DatabaseFileTest, FailingStepsThrowAndLoseNothing) {
+    struct BrokenDocuments : AppDelegate {
+        kit::URL databaseURL() override { throw kit::Error("test", 4, "no documents folder"); }
+    };
+    struct MissingPackage : AppDelegate {
+        kit::URL packagedDatabaseURL() override { return kit::URL::fileURLWithPath("/nonexistent/verbs.db"); }
+    };
+    installOldCopy(kUserRows);
+    EXPECT_THROW(BrokenDocuments().installDatabase(), kit::Error);
+    EXPECT_THROW(MissingPackage().installDatabase(), kit::Error);
+    for (const std::string point : {"staged", "carried"}) {
+        AppDelegate failing;
+        failing.installProgressObserver = [&](const std::string& reached) {
+            if (reached == point)
+                throw kit::Error("test", 5, "failed at " + point);
+        };
+        EXPECT_THROW(failing.installDatabase(), kit::Error) << point;
+    }
+    EXPECT_EQ(english1(), "old");
+    EXPECT_EQ(favourites().size(), 4u);
+    EXPECT_EQ(installedVersion(), "1.0");
+
+    AppDelegate().installDatabase();
+    EXPECT_EQ(favourites(), kCarriedFavourites);
+    EXPECT_EQ(history(), kCarriedHistory);
+}
+
+TEST_F(DatabaseFileTest, KilledAtAnyPointTheNextLaunchEndsWithEveryRow) {
+    for (const std::string point : {"staged", "carried", "replaced", "recorded"}) {
+        SCOPED_TRACE(point);
+        fs::remove_all(app.documentsPath());
+        kit::UserDefaults::standard().removeObjectForKey("installed_version");
+        installOldCopy(kUserRows);
+
+        installKilledAt(point);
+        // The child wrote the settings file; read it back as the next launch would.
+        kit::UserDefaults::standard() = kit::UserDefaults(kit::UserDefaults::standard().filePath());
+
+        AppDelegate().installDatabase();
+        EXPECT_EQ(english1(), "go");
+        EXPECT_EQ(favourites(), kCarriedFavourites);
+        EXPECT_EQ(history(), kCarriedHistory);
+        EXPECT_EQ(installedVersion(), "2.0");
+    }
+}
+
+TEST_F(DatabaseFileTest, StaleStagingFileFromAnEarlierKillIsReplaced) {
+    installOldCopy(kUserRows);
+    std::ofstream(app.workingCopyPath() + AppDelegate::stagingSuffix) << "half a copy";
+    AppDelegate().installDatabase();
+    EXPECT_EQ(favourites(), kCarriedFavourites);
+    EXPECT_FALSE(fs::exists(app.workingCopyPath() + AppDelegate::stagingSuffix));
+}

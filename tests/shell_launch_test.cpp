@@ -1,0 +1,118 @@
+#include "kit/Analytics.h"
+#include "kit/JSONSerialization.h"
+#include "kit/MainQueue.h"
+#include "kit/PropertyList.h"
+#include "kit/RemoteConfig.h"
+#include "kit/UserDefaults.h"
+#include "shell/AppDelegate.h"
+#include "support/AppFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+using kit::Value;
+
+namespace {
+struct CaptureConsole {
+    std::ostringstream text;
+    std::streambuf* old = std::cout.rdbuf(text.rdbuf());
+    ~CaptureConsole() { std::cout.rdbuf(old); }
+};
+
+struct LaunchTest : ::testing::Test {
+    test::AppFixture app;
+
+    void SetUp() override {
+        kit::RemoteConfig::remoteConfig().resetForTesting();
+        std::filesystem::remove(kit::Analytics::logFilePath());
+    }
+
+    // The analytics user properties recorded so far, in order.
+    std::vector<std::pair<std::string, std::string>> userProperties() {
+        std::vector<std::pair<std::string, std::string>> out;
+        std::ifstream in(kit::Analytics::logFilePath());
+        std::string line;
+        while (std::getline(in, line)) {
+            auto record = kit::JSONSerialization::valueWithString(line);
+            if (record && record->find("user_property"))
+                out.emplace_back(*record->find("user_property")->asString(),
+                                 *record->find("value")->asString());
+        }
+        return out;
+    }
+
+    void writeRemoteSource(const kit::Dictionary& values) {
+        std::string path = app.containerPath() + "/remote.plist";
+        kit::PropertyList::writeFile(path, Value(values));
+        kit::UserDefaults::standard().setString("remote_config_source", path);
+    }
+};
+} // namespace
+
+TEST_F(LaunchTest, FailedDatabaseInstallStillWritesAndMigratesSettings) {
+    std::filesystem::remove(app.packagedPath());
+    std::filesystem::create_directories(app.documentsPath());
+    kit::PropertyList::writeFile(app.documentsPath() + "/tallowbrook.plist",
+                                 Value(kit::Dictionary{{"SortByLang", Value(false)}}));
+    AppDelegate delegate;
+    CaptureConsole console;
+    delegate.launchWithoutScreens();
+    std::string printed = console.text.str();
+    EXPECT_EQ(printed.rfind("Unable to initialise database ", 0), 0u) << printed;
+    EXPECT_EQ(printed.find("Unable to initialise database ", 1), std::string::npos);
+    EXPECT_EQ(delegate.queue, nullptr);
+    auto& defaults = kit::UserDefaults::standard();
+    EXPECT_EQ(defaults.objectForKey("IncludeEnglish"), Value(true));
+    // The legacy value wins over the first-run value written just before.
+    EXPECT_EQ(defaults.objectForKey("SortByLang"), Value(false));
+    EXPECT_FALSE(std::filesystem::exists(app.documentsPath() + "/tallowbrook.plist"));
+}
+
+TEST_F(LaunchTest, SuccessfulLaunchOpensTheQueueOnTheWorkingCopy) {
+    AppDelegate delegate;
+    delegate.launchWithoutScreens();
+    ASSERT_NE(delegate.queue, nullptr);
+    EXPECT_EQ(delegate.queue->path(), app.workingCopyPath());
+    EXPECT_EQ(delegate.remoteConfig, &kit::RemoteConfig::remoteConfig());
+}
+
+TEST_F(LaunchTest, FailedFetchSetsNoUserProperty) {
+    kit::UserDefaults::standard().setString("remote_config_source", app.containerPath() + "/missing.plist");
+    AppDelegate delegate;
+    delegate.setupRemoteConfig();
+    kit::MainQueue::runFor(0.05);
+    EXPECT_TRUE(userProperties().empty());
+}
+
+TEST_F(LaunchTest, SuccessfulFetchSetsBothUserPropertiesEmptyWhenAbsent) {
+    std::filesystem::remove(app.resourcesPath() + "/RemoteConfigDefaults.plist");
+    writeRemoteSource({{"is_native_ads", Value("true")}});
+    AppDelegate delegate;
+    CaptureConsole console;
+    delegate.setupRemoteConfig();
+    kit::MainQueue::runFor(0.05);
+    EXPECT_EQ(userProperties(), (std::vector<std::pair<std::string, std::string>>{
+                                    {"is_native_ads", "true"}, {"is_interstitial_ads", ""}}));
+    EXPECT_EQ(kit::RemoteConfig::remoteConfig().configValueForKey("is_native_ads").stringValue, "true");
+    EXPECT_EQ(console.text.str(), "");
+}
+
+TEST_F(LaunchTest, ActivationWithoutChangeIsReported) {
+    writeRemoteSource({{"is_native_ads", Value("false")}});
+    auto& config = kit::RemoteConfig::remoteConfig();
+    config.setDefaultsFromPlistFileName("RemoteConfigDefaults");
+    config.fetchWithExpirationDuration(0, nullptr);
+    config.activateWithCompletion(nullptr);
+    kit::MainQueue::runFor(0.02);
+
+    AppDelegate delegate;
+    CaptureConsole console;
+    delegate.setupRemoteConfig();
+    kit::MainQueue::runFor(0.05);
+    EXPECT_EQ(console.text.str(), "Unable to activate properties\n");
+    EXPECT_EQ(userProperties().back(), (std::pair<std::string, std::string>{"is_interstitial_ads", "false"}));
+}

@@ -1,0 +1,85 @@
+#include "support/FixtureDatabase.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace test {
+
+const std::vector<FixtureVerb>& defaultFixtureVerbs() {
+    static const std::vector<FixtureVerb> verbs = {
+        {1, "aller", "go", "gehen"},        {2, "être", "be", "sein"},
+        {3, "avoir", "have", "haben"},      {4, "s'asseoir", "sit down", "sich setzen"},
+        {5, "parler", "speak", "sprechen"},
+    };
+    return verbs;
+}
+
+void execSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + path);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("SQL failed: " + message + " in " + sql);
+}
+
+std::vector<std::vector<std::string>> querySql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + path);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        std::string message = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        throw std::runtime_error("SQL failed: " + message);
+    }
+    std::vector<std::vector<std::string>> rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            auto* text = sqlite3_column_text(statement, i);
+            row.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+void createFixtureDatabase(const std::string& path, const std::vector<FixtureVerb>& verbs) {
+    std::string sql = R"(
+        CREATE TABLE verb(_id INTEGER PRIMARY KEY, english TEXT, german TEXT, simplified_german TEXT,
+            french TEXT, simplified_french TEXT, spanish TEXT, simplified_spanish TEXT, dutch TEXT,
+            simplified_dutch TEXT, italian TEXT, simplified_italian TEXT, portuguese TEXT,
+            simplified_portuguese TEXT);
+        CREATE TABLE conjugation(_id INTEGER PRIMARY KEY, verbid INTEGER, pronoun TEXT, verb TEXT, type TEXT,
+            conj_order INTEGER, display INTEGER);
+        CREATE TABLE favourite(_id INTEGER PRIMARY KEY, verbid INTEGER);
+        CREATE TABLE history(_id INTEGER PRIMARY KEY, verbid INTEGER, timestamp REAL);
+    )";
+    for (const auto& v : verbs) {
+        auto q = [](const std::string& s) {
+            std::string out = "'";
+            for (char c : s) {
+                out += c;
+                if (c == '\'')
+                    out += '\'';
+            }
+            return out + "'";
+        };
+        sql += "INSERT INTO verb(_id, english, german, french, simplified_french) VALUES(" +
+               std::to_string(v.id) + "," + q(v.english) + "," + q(v.german) + "," + q(v.french) + "," +
+               q(v.french) + ");";
+        sql += "INSERT INTO conjugation(verbid, pronoun, verb, type, conj_order, display) VALUES(" +
+               std::to_string(v.id) + ",'je'," + q(v.french) + ",'indicatifPresent',1,1);";
+    }
+    execSql(path, sql);
+}
+
+} // namespace test
