@@ -13,6 +13,7 @@ import re
 import sqlite3
 import sys
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -80,6 +81,20 @@ def make_entries(flags, auxiliaries, excluded, headwords, extra_pronominal):
     return entries
 
 
+def stable_ids(names):
+    """A 31-bit id per infinitive from its spelling, so that a newer database keeps the ids
+    that users' favourites and history carried over from an older one refer to."""
+    ids = {}
+    taken = set()
+    for name in sorted(names):
+        number = zlib.crc32(name.encode("utf-8")) & 0x7FFFFFFF or 1
+        while number in taken:  # a rare collision moves to the next free number
+            number = number % 0x7FFFFFFF + 1
+        taken.add(number)
+        ids[name] = number
+    return ids
+
+
 def simplified_french(entry):
     """"se lever" -> "lever se", "s'asseoir" -> "asseoir s": sorts under the verb's letter."""
     text = translations.simplify(entry.infinitive)
@@ -113,11 +128,15 @@ CREATE TABLE favourite (_id INTEGER PRIMARY KEY, verbid INTEGER);
 CREATE TABLE history (_id INTEGER PRIMARY KEY, verbid INTEGER, timestamp REAL);
 """
 
-# Rows go in verb by verb, so a verb's forms share pages; the index covers the
-# search's join on forms, which then never touches the table itself.
+# The index on forms covers the search's join on them, which then never touches the
+# table itself. The verb index holds every column in French order: the list and the
+# plain search read it alone, front to back, with no sorting and no row lookups
+# (verb ids follow the spelling, not the order).
 INDEXES = """
 CREATE INDEX conjugation_verbid_verb ON conjugation(verbid, verb);
-CREATE INDEX verb_simplified_french ON verb(simplified_french);
+CREATE INDEX verb_by_simplified_french ON verb(simplified_french, french, english, german, simplified_german,
+    spanish, simplified_spanish, dutch, simplified_dutch, italian, simplified_italian, portuguese,
+    simplified_portuguese);
 CREATE INDEX favourite_verbid ON favourite(verbid);
 CREATE INDEX history_verbid ON history(verbid);
 CREATE INDEX history_timestamp ON history(timestamp);
@@ -137,9 +156,11 @@ def write_database(path, verbs, rows_by_verb):
         columns += [lang, "simplified_" + lang]
     db.executemany("INSERT INTO verb(%s) VALUES(%s)" % (", ".join(columns), ", ".join("?" * len(columns))),
                    [[v[c] for c in columns] for v in verbs])
+    # Forms go in by verb id: each verb's rows then share pages, as the lookups by id want.
+    by_id = sorted(verbs, key=lambda v: v["_id"])
     db.executemany("INSERT INTO conjugation(verbid, conj_order, type, pronoun, verb, display) VALUES(?, ?, ?, ?, ?, 1)",
                    ((v["_id"], order, type_name, pronoun, form)
-                    for v in verbs for (type_name, order, pronoun, form) in rows_by_verb[v["_id"]]))
+                    for v in by_id for (type_name, order, pronoun, form) in rows_by_verb[v["_id"]]))
     db.executescript(INDEXES)
     db.commit()
     db.execute("ANALYZE")
@@ -162,13 +183,16 @@ def main():
     entries = make_entries(flags, auxiliaries, set(read_list("excluded_entries.txt")), translator.headwords(),
                            set(read_list("pronominal_uses.txt")))
     entries.sort(key=lambda e: (simplified_french(e), e.french))
+    fixes = {(verb, lang): text for verb, lang, text in read_table("translation_fixes.tsv")}
     by_french = {}
     verbs = []
     rows_by_verb = {}
-    for number, entry in enumerate(entries, start=1):
-        verb = {"_id": number, "french": entry.french, "simplified_french": simplified_french(entry)}
+    ids = stable_ids(e.french for e in entries)
+    for entry in entries:
+        number = ids[entry.french]
+        verb = {"_id": number, "french": forms.nfc(entry.french), "simplified_french": simplified_french(entry)}
         for lang in translations.LANGUAGES:
-            text = translator.translate(lang, entry.french, [entry.french])
+            text = fixes.get((entry.french, lang)) or translator.translate(lang, entry.french, [entry.french])
             if text is None and entry.pronominal:
                 base = by_french.get(entry.infinitive)
                 text = base[lang] if base else translator.translate(lang, entry.infinitive, [entry.infinitive])

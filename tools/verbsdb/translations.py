@@ -20,6 +20,10 @@ LANGUAGES = ("english", "german", "spanish", "dutch", "italian", "portuguese")
 FORWARD = {"english": "fra-eng", "german": "fra-deu", "spanish": "fra-spa", "dutch": "fra-nld",
            "italian": "fra-ita", "portuguese": "fra-por"}
 REVERSE = {"english": "eng-fra", "german": "deu-fra", "dutch": "nld-fra", "portuguese": "por-fra"}
+# Only English-French is compiled on its own; the other reverse dictionaries are largely
+# inversions of the forward ones, so they confirm every candidate alike: they only fill
+# in verbs that the forward dictionary lacks.
+RANKING_REVERSE = {"english"}
 
 B64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
 LIGATURES = {"ĳ": "ij", "Ĳ": "IJ", "ﬁ": "fi", "ﬂ": "fl", "ﬀ": "ff", "ﬃ": "ffi", "ﬄ": "ffl", "ﬅ": "st", "ﬆ": "st"}
@@ -54,8 +58,16 @@ _TRAILING_NUMBER = re.compile(r"\s+\d+\.$")
 _PARENTHESES = re.compile(r"\([^)]*\)|\[[^\]]*\]")
 
 
+# A gloss in brackets marks a sense as dated, regional, slang or technical.
+_MARKED_GLOSS = re.compile(r"^\s*\(")
+
+
 def parse_senses(text, want_verb=True):
-    """The translation lines of one entry, each a list of renderings; [] for non-verbs."""
+    """The translation lines of one entry as (renderings, marked) pairs; [] for non-verbs.
+
+    `marked` is true when the French gloss under the line labels the sense (dated,
+    figurative, military, ...): such senses come after the plain ones.
+    """
     lines = text.split("\n")
     header = lines[0]
     tags = re.findall(r"<([^>]*)>", header)
@@ -64,17 +76,18 @@ def parse_senses(text, want_verb=True):
     body = [l for l in lines[1:] if l.strip()]
     senses = []
     if body and not _NUMBERED.match(body[0]):
-        senses.append(body[0])
+        senses.append((body[0], len(body) > 1 and bool(_MARKED_GLOSS.match(body[1]))))
     else:
-        for line in body:
+        for index, line in enumerate(body):
             m = _NUMBERED.match(line)
             if m:
-                senses.append(m.group(2))
+                gloss = body[index + 1] if index + 1 < len(body) else ""
+                senses.append((m.group(2), not _NUMBERED.match(gloss) and bool(_MARKED_GLOSS.match(gloss))))
     result = []
-    for sense in senses:
+    for sense, marked in senses:
         sense = _TRAILING_NUMBER.sub("", sense)
         items = [i.strip() for i in sense.split(",")]
-        result.append([i for i in items if i])
+        result.append(([i for i in items if i], marked))
     return result
 
 
@@ -112,20 +125,17 @@ class ReverseIndex:
     def __init__(self, entries):
         self.by_french = {}
         for word, texts in entries.items():
-            position = 0
-            for text in texts:
-                for sense in parse_senses(text, want_verb=False):
-                    for item in sense:
-                        item = item.strip()
-                        if item:
-                            self.by_french.setdefault(item, []).append((word, position))
-                            position += 1
+            items = [i.strip() for text in texts for sense, _ in parse_senses(text, want_verb=False) for i in sense]
+            items = [i for i in items if i]
+            for position, item in enumerate(items):
+                self.by_french.setdefault(item, []).append((word, position, len(items)))
 
     def confirmations(self, french):
-        """{foreign word: position of `french` in its entry}."""
+        """{foreign word: (position of `french` in its entry, number of renderings there)}."""
         result = {}
-        for word, position in self.by_french.get(french, []):
-            result[word] = min(position, result.get(word, position))
+        for word, position, size in self.by_french.get(french, []):
+            if word not in result or position < result[word][0]:
+                result[word] = (position, size)
         return result
 
 
@@ -180,37 +190,44 @@ class Translator:
         count = {}
         first = {}
         position = 0
-        for sense in senses:
+        for sense, marked in sorted(senses, key=lambda s: s[1]):
             seen = set()
             for raw in sense:
                 item = clean(raw, language)
                 if not item or item in seen:
                     continue
                 seen.add(item)
-                count[item] = count.get(item, 0) + 1
+                count[item] = count.get(item, 0) + (0.3 if marked else 1)
                 first.setdefault(item, position)
                 position += 1
         confirmed = {}
         if language in self.reverse:
-            for word, pos in self.reverse[language].confirmations(french).items():
+            for word, found in self.reverse[language].confirmations(french).items():
                 item = clean(word, language)
-                if item:
-                    confirmed[item] = min(pos, confirmed.get(item, pos))
+                if item and (item not in confirmed or found < confirmed[item]):
+                    confirmed[item] = found
         # The reverse dictionary adds the words whose entry names this verb first.
-        for item, pos in confirmed.items():
-            if pos == 0 and item not in count:
+        adds_candidates = language in RANKING_REVERSE or not count
+        for item, (pos, _) in confirmed.items():
+            if adds_candidates and pos == 0 and item not in count:
                 count[item] = 0
                 first[item] = position
                 position += 1
+        if language not in RANKING_REVERSE:
+            confirmed = {}
         pivot = self.pivot.get(language, {}).get(french)
         pivot = clean(pivot, language) if pivot else ""
 
         def key(item):
             score = count[item]
-            if item in confirmed and confirmed[item] < 3:
-                score += 1
-            if item == pivot and first[item] < position and count[item] > 0:
-                score += 3  # a forward candidate that the other dictionary picks too
+            if item in confirmed:
+                pos, size = confirmed[item]
+                if pos == 0:
+                    score += 2 if size <= 2 else 1  # the verb is the word's main French rendering
+                elif pos < 3:
+                    score += 0.5
+            if item == pivot and (count[item] > 0 or item in confirmed):
+                score += 3  # a candidate that the other dictionary picks too
             # Single words before phrases: phrases are mostly idioms or glosses.
             return (-score, len(item.split()), first[item])
 
