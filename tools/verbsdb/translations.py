@@ -7,6 +7,7 @@ bilingual dictionaries hold one default rendering per word, which is the core me
 it goes first where it is among the candidates and fills in where FreeDict has none.
 """
 
+import difflib
 import gzip
 import os
 import re
@@ -119,6 +120,19 @@ def simplify(text):
     return "".join(c for c in decomposed if not unicodedata.combining(c))
 
 
+COGNATE_RATIO = 0.6
+
+
+def is_cognate(french, english):
+    """The English word spells the French verb's stem closely enough to share its meaning."""
+    stem = simplify(french)
+    for ending in ("oir", "er", "ir", "re"):
+        if stem.endswith(ending):
+            stem = stem[: -len(ending)]
+            break
+    return difflib.SequenceMatcher(None, stem, english.lower()).ratio() >= COGNATE_RATIO
+
+
 class ReverseIndex:
     """For a foreign word, the French verbs its entry gives first."""
 
@@ -163,9 +177,10 @@ class Translator:
         eo_en = apertium_lookup(os.path.join(APERTIUM, "apertium-eo-en/eo-en.autobil.bin"), sorted(set(fr_eo.values())))
         self.pivot = {"english": {fr: eo_en[eo] for fr, eo in fr_eo.items() if eo in eo_en},
                       "spanish": apertium_lookup(os.path.join(APERTIUM, "apertium-fr-es/fr-es.autobil.bin"), base)}
-        # French-Spanish is a direct pair and may fill gaps; the English pivot through
+        # French-Spanish is a direct pair and may fill gaps. The English pivot through
         # Esperanto picks a wrong top sense for several common verbs ("essayer": "bid"),
-        # so it only ranks FreeDict's own candidates.
+        # so it ranks FreeDict's candidates and fills a gap only with a cognate of the
+        # French verb ("hospitaliser": "hospitalise"), whose meaning the spelling confirms.
         self.fill_from_pivot = {"spanish"}
 
     def headwords(self):
@@ -232,7 +247,8 @@ class Translator:
             return (-score, len(item.split()), first[item])
 
         ranked = sorted(count, key=key)
-        if not ranked and pivot and language in self.fill_from_pivot:
+        if not ranked and pivot and (language in self.fill_from_pivot or
+                                     (language == "english" and is_cognate(french, pivot))):
             ranked = [pivot]
         ranked = ranked[:MAX_SENSES]
         return ", ".join(ranked) if ranked else None
