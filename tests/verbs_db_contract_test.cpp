@@ -150,11 +150,15 @@ TEST_F(VerbsDbTest, EveryFormRowBelongsToAListNumberedFromOne) {
 
 TEST_F(VerbsDbTest, TranslationsAreCleanAndSimplifiedForMatching) {
     // Lower case and folded, NFC with ligatures spelled out, no infinitive marker.
-    auto bad = rows("SELECT french FROM verb WHERE simplified_german <> lower(simplified_german) "
-                    "OR simplified_german GLOB '*[äöüß]*' OR simplified_portuguese GLOB '*[ãçéê]*' "
-                    "OR dutch GLOB '*ĳ*' OR english LIKE 'to %' OR english GLOB '*,*,*,*' "
-                    "OR (german IS NULL) <> (simplified_german IS NULL)",
-                    {}, {"french"});
+    auto bad =
+        rows("SELECT french FROM verb WHERE simplified_german <> lower(simplified_german) "
+             "OR simplified_german GLOB '*[äöüß]*' OR simplified_portuguese GLOB '*[ãçéê]*' "
+             "OR dutch GLOB '*ĳ*' OR english LIKE 'to %' OR english GLOB '*,*,*,*' "
+             "OR (coalesce(english, '') || coalesce(german, '') || coalesce(spanish, '') || "
+             "coalesce(dutch, '') || coalesce(italian, '') || coalesce(portuguese, '')) GLOB '*[().;]*' "
+             "OR instr(german, char(173)) OR instr(italian, char(8206)) "
+             "OR (german IS NULL) <> (simplified_german IS NULL)",
+             {}, {"french"});
     EXPECT_TRUE(bad.empty()) << bad.front().at("french");
     auto aller = rows("SELECT english, german, simplified_german FROM verb WHERE french = 'aller'", {},
                       {"english", "german", "simplified_german"});

@@ -86,7 +86,7 @@ def parse_senses(text, want_verb=True):
                 senses.append((m.group(2), not _NUMBERED.match(gloss) and bool(_MARKED_GLOSS.match(gloss))))
     result = []
     for sense, marked in senses:
-        sense = _TRAILING_NUMBER.sub("", sense)
+        sense = _PARENTHESES.sub("", _TRAILING_NUMBER.sub("", sense))
         items = [i.strip() for i in sense.split(",")]
         result.append(([i for i in items if i], marked))
     return result
@@ -96,6 +96,8 @@ def clean(item, language):
     item = unicodedata.normalize("NFC", item)
     for lig, spelled in LIGATURES.items():
         item = item.replace(lig, spelled)
+    # Soft hyphens and direction marks are invisible in the source but break matching.
+    item = "".join(c for c in item if unicodedata.category(c) != "Cf").replace("\u00a0", " ")
     item = _PARENTHESES.sub("", item)
     item = re.sub(r"\s+", " ", item).strip(" ;.:!?")
     if language == "english" and item.lower().startswith("to "):
@@ -104,7 +106,7 @@ def clean(item, language):
         item = item.lower()
     if not item or len(item) > MAX_LENGTH or len(item.split()) > MAX_WORDS:
         return ""
-    if any(c.isdigit() for c in item) or "/" in item or "…" in item:
+    if any(c.isdigit() or c in "/…().;:\"«»=+&!?" for c in item):
         return ""
     return item
 
