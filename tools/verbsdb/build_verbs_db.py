@@ -184,6 +184,7 @@ def main():
                            set(read_list("pronominal_uses.txt")))
     entries.sort(key=lambda e: (simplified_french(e), e.french))
     fixes = {(verb, lang): text for verb, lang, text in read_table("translation_fixes.tsv")}
+    gaps = {(verb, type_name) for verb, type_name in read_table("known_gaps.tsv")}
     by_french = {}
     verbs = []
     rows_by_verb = {}
@@ -201,10 +202,10 @@ def main():
                 verb["simplified_" + lang] = translations.simplify(text) if text else None
         by_french[entry.french] = verb
         verbs.append(verb)
-        rows_by_verb[number] = forms.build_rows(entry)
+        rows_by_verb[number] = [r for r in forms.build_rows(entry) if (entry.french, r[0]) not in gaps]
 
     results = gate.check(verbs, rows_by_verb, read_list("common_verbs.txt"), read_table("pinned_forms.tsv"),
-                         {e.french: e for e in entries}, read_table("known_gaps.tsv"))
+                         {e.french: e for e in entries}, gaps)
     print(results.summary())
     if not results.passed:
         print("verbs.db: quality gate failed", file=sys.stderr)
