@@ -58,10 +58,6 @@ def nfc(text):
     return unicodedata.normalize("NFC", text)
 
 
-def raw_flags(infinitive):
-    return gconj.getVtyp(infinitive)
-
-
 def cell(infinitive, tense, person):
     """One form from Grammalecte's tables, "" where the language has none."""
     return nfc(gconj.getConj(infinitive, tense, person) or "")
@@ -85,11 +81,20 @@ class Elision:
         return False
 
 
-def join_clitic(clitic, word, elide):
-    """"je" + "aime" -> "j'", "me" + "suis" -> "me"; the form itself stays apart."""
-    if elide and clitic in ("je", "me", "te", "se", "que"):
-        return clitic[:-1] + "'"
-    return clitic
+ELIDING = {"je", "me", "te", "se", "que"}
+
+
+def clitics_text(words, form, infinitive):
+    """Clitics before a form, each elided before a vowel or mute h: "que je me" + "aime"
+    -> "que je m'"; "je" + "habite" -> "j'"."""
+    text = ""
+    for word, following in zip(words, words[1:] + [form]):
+        if word in ELIDING and _elision.before(following, infinitive):
+            word = word[:-1] + "'"
+        if text and not text.endswith("'"):
+            text += " "
+        text += word
+    return text
 
 
 class Entry:
@@ -106,12 +111,7 @@ class Entry:
     def french(self):
         if not self.pronominal:
             return self.infinitive
-        if self.with_en:
-            return "s'en " + self.infinitive
-        return self.reflexive_infinitive_prefix(self.infinitive) + self.infinitive
-
-    def reflexive_infinitive_prefix(self, word):
-        return "s'" if _elision.before(word, self.infinitive) else "se "
+        return reflexive_phrase(self, self.infinitive)
 
 
 _elision = Elision(set())
@@ -144,53 +144,22 @@ def agreed_participle(infinitive, plural):
     return (mp or ms) + "/" + (fp or fs)
 
 
-def subject_and_clitics(entry, person_index, next_word, subjunctive):
-    """The pronoun column for one person: subject, reflexive, "en", elided where due."""
-    subject = "il" if entry.impersonal else SUBJECTS[person_index]
-    parts = []
-    words = []  # clitics between subject and form
+def pronoun_column(entry, person_index, form, subjunctive):
+    """The pronoun column for one person: "que", subject, reflexive and "en" as due."""
+    words = ["que"] if subjunctive else []
+    words.append("il" if entry.impersonal else SUBJECTS[person_index])
     if entry.pronominal:
         words.append(REFLEXIVES[person_index])
         if entry.with_en:
             words.append("en")
-    # Each clitic elides before whatever comes right after it.
-    following = words[1:] + [next_word]
-    elided = []
-    for clitic, after in zip(words, following):
-        if clitic == "en":
-            elided.append("en")
-        else:
-            e = _elision.before(after, entry.infinitive) or after == "en"
-            elided.append(join_clitic(clitic, after, e))
-    head_next = words[0] if words else next_word
-    if subject == "je":
-        subject = join_clitic("je", head_next, _elision.before(head_next, entry.infinitive) or head_next == "en")
-    parts.append(subject)
-    parts.extend(elided)
-    text = ""
-    for p in parts:
-        if text and not text.endswith("'"):
-            text += " "
-        text += p
-    if subjunctive:
-        if text.startswith("il"):
-            text = "qu'" + text
-        else:
-            text = "que " + text
-    return text
-
-
-def auxiliary_cell(entry, tense, person):
-    return cell(entry.auxiliary, tense, person)
+    return clitics_text(words, form, entry.infinitive)
 
 
 def build_rows(entry):
     """All conjugation rows of the entry as (type, order, pronoun, form)."""
     inf = entry.infinitive
     rows = []
-    persons = range(6)
-    if entry.impersonal:
-        persons = [2]
+    persons = [2] if entry.impersonal else range(6)  # impersonal verbs: "il" only
 
     def add(type_name, pronoun, form):
         order = sum(1 for r in rows if r[0] == type_name) + 1
@@ -200,7 +169,7 @@ def build_rows(entry):
         for i in persons:
             form = cell(inf, tense, PERSONS[i])
             if form:
-                add(type_name, subject_and_clitics(entry, i, form, tense in SUBJUNCTIVE), form)
+                add(type_name, pronoun_column(entry, i, form, tense in SUBJUNCTIVE), form)
 
     participle = participle_forms(inf)[0]
     if participle:
@@ -208,12 +177,12 @@ def build_rows(entry):
             for i in persons:
                 if not _has_person(inf, i):
                     continue
-                aux = auxiliary_cell(entry, tense, PERSONS[i])
+                aux = cell(entry.auxiliary, tense, PERSONS[i])
                 if entry.auxiliary == "être":
                     past = agreed_participle(inf, plural=i >= 3)
                 else:
                     past = participle
-                pronoun = subject_and_clitics(entry, i, aux, type_name in SUBJUNCTIVE_LISTS)
+                pronoun = pronoun_column(entry, i, aux, type_name in SUBJUNCTIVE_LISTS)
                 add(type_name, pronoun, aux + " " + past)
 
     if not entry.impersonal:
@@ -229,7 +198,7 @@ def build_rows(entry):
     present = cell(inf, ":P", ":P")
     if present:
         if entry.pronominal:
-            present = _reflexive_phrase(entry, present)
+            present = reflexive_phrase(entry, present)
         add("participe", "", present)
     for form in participle_forms(inf):
         if form:
@@ -239,14 +208,14 @@ def build_rows(entry):
     if participle:
         aux = entry.auxiliary
         past = agreed_participle(inf, plural=False) if aux == "être" else participle
-        add("infinitif", "", _reflexive_phrase(entry, aux) + " " + past if entry.pronominal else aux + " " + past)
+        add("infinitif", "", reflexive_phrase(entry, aux) + " " + past if entry.pronominal else aux + " " + past)
     return rows
 
 
-def _reflexive_phrase(entry, word):
-    if entry.with_en:
-        return "s'en " + word
-    return ("s'" if _elision.before(word, entry.infinitive) else "se ") + word
+def reflexive_phrase(entry, word):
+    """"se lever", "s'être levé(e)", "s'en aller": an infinitive or participle with its pronoun."""
+    clitics = clitics_text(["se", "en"] if entry.with_en else ["se"], word, entry.infinitive)
+    return clitics + ("" if clitics.endswith("'") else " ") + word
 
 
 def _has_person(infinitive, person_index):
