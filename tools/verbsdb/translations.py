@@ -175,15 +175,51 @@ class Translator:
         self.forward = {lang: load_dictd(FORWARD[lang]) for lang in LANGUAGES}
         self.reverse = {lang: ReverseIndex(load_dictd(REVERSE[lang])) for lang in REVERSE}
         base = sorted(set(infinitives))
+        fr_es = apertium_lookup(os.path.join(APERTIUM, "apertium-fr-es/fr-es.autobil.bin"), base)
+        self.pivot = {"english": self._english_pivot(base, fr_es), "spanish": fr_es}
+        # French-Spanish is a direct pair and may fill gaps. English comes through two
+        # pivots, Esperanto and Spanish, each of which picks a wrong top sense for several
+        # common verbs ("essayer": "bid"; "porter": "spend"); so a pivot only ranks
+        # FreeDict's candidates, and fills a gap only where its meaning is confirmed:
+        # both pivots agree, or the word is a cognate of the French verb
+        # ("hospitaliser": "hospitalise").
+
+    @staticmethod
+    def _english_pivot(base, fr_es):
+        """{infinitive: (rendering through Esperanto, rendering through Spanish)}."""
         fr_eo = apertium_lookup(os.path.join(APERTIUM, "apertium-eo-fr/fr-eo.autobil.bin"), base)
         eo_en = apertium_lookup(os.path.join(APERTIUM, "apertium-eo-en/eo-en.autobil.bin"), sorted(set(fr_eo.values())))
-        self.pivot = {"english": {fr: eo_en[eo] for fr, eo in fr_eo.items() if eo in eo_en},
-                      "spanish": apertium_lookup(os.path.join(APERTIUM, "apertium-fr-es/fr-es.autobil.bin"), base)}
-        # French-Spanish is a direct pair and may fill gaps. The English pivot through
-        # Esperanto picks a wrong top sense for several common verbs ("essayer": "bid"),
-        # so it ranks FreeDict's candidates and fills a gap only with a cognate of the
-        # French verb ("hospitaliser": "hospitalise"), whose meaning the spelling confirms.
-        self.fill_from_pivot = {"spanish"}
+        es_en = apertium_lookup(os.path.join(APERTIUM, "apertium-eng-spa/spa-eng.autobil.bin"), sorted(set(fr_es.values())))
+        result = {}
+        for french in base:
+            through_eo = eo_en.get(fr_eo.get(french, ""), "")
+            through_es = es_en.get(fr_es.get(french, ""), "")
+            if through_eo or through_es:
+                result[french] = (through_eo, through_es)
+        return result
+
+    def _confirmed_pivot(self, french, language):
+        """The pivot rendering fit to stand alone, or ""."""
+        found = self.pivot.get(language, {}).get(french)
+        if not found:
+            return ""
+        if language != "english":
+            return clean(found, language)
+        through_eo, through_es = (clean(p, language) if p else "" for p in found)
+        if through_eo and through_eo == through_es:
+            return through_eo
+        for candidate in (through_eo, through_es):
+            if candidate and is_cognate(french, candidate):
+                return candidate
+        return ""
+
+    def _pivot_choices(self, french, language):
+        """The pivots' renderings: one when they agree (or there is one pivot), else two."""
+        found = self.pivot.get(language, {}).get(french)
+        if not found:
+            return set()
+        found = found if isinstance(found, tuple) else (found,)
+        return {clean(p, language) for p in found if p} - {""}
 
     def headwords(self):
         """Every French headword of the forward dictionaries."""
@@ -232,8 +268,7 @@ class Translator:
                 position += 1
         if language not in RANKING_REVERSE:
             confirmed = {}
-        pivot = self.pivot.get(language, {}).get(french)
-        pivot = clean(pivot, language) if pivot else ""
+        pivots = self._pivot_choices(french, language)
 
         def key(item):
             score = count[item]
@@ -243,14 +278,14 @@ class Translator:
                     score += 2 if size <= 2 else 1  # the verb is the word's main French rendering
                 elif pos < 3:
                     score += 0.5
-            if item == pivot and (count[item] > 0 or item in confirmed):
-                score += 3  # a candidate that the other dictionary picks too
+            if item in pivots and (count[item] > 0 or item in confirmed):
+                score += 3 if len(pivots) == 1 else 1.5  # a candidate that a pivot picks too
             # Single words before phrases: phrases are mostly idioms or glosses.
             return (-score, len(item.split()), first[item])
 
         ranked = sorted(count, key=key)
-        if not ranked and pivot and (language in self.fill_from_pivot or
-                                     (language == "english" and is_cognate(french, pivot))):
-            ranked = [pivot]
+        if not ranked:
+            confirmed_pivot = self._confirmed_pivot(french, language)
+            ranked = [confirmed_pivot] if confirmed_pivot else []
         ranked = ranked[:MAX_SENSES]
         return ", ".join(ranked) if ranked else None
