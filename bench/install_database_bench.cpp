@@ -1,0 +1,94 @@
+// Installing the working copy of verbs.db: the first launch, and an update that carries
+// 200 favourites and 51 history rows from the old copy.
+#include "kit/Bundle.h"
+#include "kit/FileManager.h"
+#include "kit/UserDefaults.h"
+#include "shell/AppDelegate.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Sandbox {
+    std::string root;
+    Sandbox() {
+        std::string templ = (fs::temp_directory_path() / "fv-bench-XXXXXX").string();
+        root = mkdtemp(templ.data());
+        kit::FileManager::defaultManager().setContainerPathForTesting(root);
+        kit::UserDefaults::standard().resetForTesting(root + "/Library/Preferences/bench.plist");
+    }
+    ~Sandbox() { fs::remove_all(root); }
+    std::string workingCopy() const { return root + "/Documents/verbs.db"; }
+};
+
+bool havePackagedDatabase(benchmark::State& state) {
+    if (kit::Bundle::main().pathForResource("verbs", "db"))
+        return true;
+    state.SkipWithError("verbs.db is not built; build the project first");
+    return false;
+}
+
+void addUserRows(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 1; i <= 200; ++i)
+        sqlite3_exec(db, ("INSERT INTO favourite(verbid) VALUES(" + std::to_string(i * 7) + ")").c_str(),
+                     nullptr, nullptr, nullptr);
+    for (int i = 1; i <= 51; ++i)
+        sqlite3_exec(db,
+                     ("INSERT INTO history(verbid, timestamp) VALUES(" + std::to_string(i * 11) + ", " +
+                      std::to_string(800000000.5 + i) + ")")
+                         .c_str(),
+                     nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void BM_InstallDatabase_FirstLaunch(benchmark::State& state) {
+    if (!havePackagedDatabase(state))
+        return;
+    Sandbox sandbox;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(sandbox.workingCopy());
+        kit::UserDefaults::standard().removeObjectForKey("installed_version");
+        state.ResumeTiming();
+        AppDelegate().installDatabase();
+    }
+}
+BENCHMARK(BM_InstallDatabase_FirstLaunch)->Unit(benchmark::kMillisecond);
+
+void BM_InstallDatabase_UpdateWithUserRows(benchmark::State& state) {
+    if (!havePackagedDatabase(state))
+        return;
+    Sandbox sandbox;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(sandbox.workingCopy());
+        kit::UserDefaults::standard().removeObjectForKey("installed_version");
+        AppDelegate().installDatabase();
+        addUserRows(sandbox.workingCopy());
+        kit::UserDefaults::standard().setString("installed_version", "0.9");
+        state.ResumeTiming();
+        AppDelegate().installDatabase();
+    }
+}
+BENCHMARK(BM_InstallDatabase_UpdateWithUserRows)->Unit(benchmark::kMillisecond);
+
+void BM_InstallDatabase_Current(benchmark::State& state) {
+    if (!havePackagedDatabase(state))
+        return;
+    Sandbox sandbox;
+    AppDelegate().installDatabase();
+    for (auto _ : state)
+        AppDelegate().installDatabase();
+}
+BENCHMARK(BM_InstallDatabase_Current)->Unit(benchmark::kMicrosecond);
+} // namespace
