@@ -46,8 +46,9 @@ def attested_pronominal(infinitive, headwords, extra):
     """A pronominal use the dictionaries list ("se lever"; dictd drops the apostrophe of "s'")."""
     if infinitive in extra:
         return True
-    return "se " + infinitive in headwords or (forms.VOWELS.issuperset(infinitive[0]) or
-                                              infinitive[0] == "h") and "s" + infinitive in headwords
+    if "se " + infinitive in headwords:
+        return True
+    return (infinitive[0] in forms.VOWELS or infinitive[0] == "h") and "s" + infinitive in headwords
 
 
 def make_entries(flags, auxiliaries, excluded, headwords, extra_pronominal):
