@@ -1,0 +1,347 @@
+#include "kit/Button.h"
+#include "kit/TableView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kit;
+
+namespace {
+
+// A list of sections of texts, shown in "Row" cells; records what the table asked and told.
+class Rows : public TableViewDataSource, public TableViewDelegate {
+public:
+    std::vector<std::vector<std::string>> sections;
+    std::vector<std::string> indexTitles;
+    std::vector<std::string> headers;
+    int cellRequests = 0;
+    int cellsMade = 0;
+    int lastIndexTitleAsked = -1;
+    std::vector<IndexPath> selections;
+    std::vector<std::string> events;
+    std::function<std::shared_ptr<SwipeActionsConfiguration>(const IndexPath&)> swipe;
+
+    void attach(TableView& table) {
+        table.registerCellFactory("Row", [this] {
+            ++cellsMade;
+            return std::make_shared<TableViewCell>(TableViewCell::Style::Subtitle);
+        });
+        table.setDataSource(this);
+        table.setDelegate(this);
+    }
+
+    int numberOfSections(TableView&) override { return int(sections.size()); }
+    int numberOfRows(TableView&, int section) override { return int(sections[std::size_t(section)].size()); }
+    std::shared_ptr<TableViewCell> cellForRow(TableView& table, const IndexPath& ip) override {
+        ++cellRequests;
+        auto cell = table.dequeueReusableCell("Row", ip);
+        cell->textLabel()->setText(sections[std::size_t(ip.section)][std::size_t(ip.row)]);
+        cell->textLabel()->setNumberOfLines(0);
+        return cell;
+    }
+    std::optional<std::string> titleForHeader(TableView&, int section) override {
+        if (section < int(headers.size()))
+            return headers[std::size_t(section)];
+        return std::nullopt;
+    }
+    std::vector<std::string> sectionIndexTitles(TableView&) override { return indexTitles; }
+    int sectionForSectionIndexTitle(TableView&, const std::string&, int index) override {
+        lastIndexTitleAsked = index;
+        return index * 2; // the index names every other section
+    }
+    void didSelectRow(TableView& table, const IndexPath& ip) override {
+        selections.push_back(ip);
+        events.push_back(table.indexPathForSelectedRow() == ip ? "didSelect(selected)" : "didSelect");
+    }
+    std::shared_ptr<SwipeActionsConfiguration>
+    trailingSwipeActionsConfiguration(TableView&, const IndexPath& ip) override {
+        events.push_back("swipeConfig");
+        return swipe ? swipe(ip) : nullptr;
+    }
+};
+
+std::vector<std::string> numbered(const std::string& prefix, int count) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back(prefix + std::to_string(i));
+    return rows;
+}
+
+std::string textAt(TableView& table, const IndexPath& ip) {
+    auto cell = table.cellForRow(ip);
+    return cell ? cell->textLabel()->text() : "<none>";
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button = Qt::LeftButton) {
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+void sendKey(QWidget* w, int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+class TableViewTest : public ::testing::Test {
+protected:
+    Rows rows;
+    std::shared_ptr<TableView> table =
+        std::make_shared<TableView>(Rect{0, 0, 320, 440}, TableView::Style::Plain);
+
+    void load(std::vector<std::vector<std::string>> sections, double rowHeight = 44) {
+        rows.sections = std::move(sections);
+        table->setRowHeight(rowHeight);
+        rows.attach(*table);
+        table->reloadData();
+    }
+};
+
+} // namespace
+
+TEST_F(TableViewTest, TenThousandRowsMaterialiseOnlyWhatIsInSightAndReuseCells) {
+    load({numbered("verb ", 10000)});
+    EXPECT_EQ(table->numberOfRows(0), 10000);
+    EXPECT_EQ(table->contentSize().height, 10000 * 44);
+    EXPECT_EQ(textAt(*table, {0, 0}), "verb 0");
+    EXPECT_EQ(textAt(*table, {0, 9}), "verb 9");
+    EXPECT_EQ(table->cellForRow({0, 10}), nullptr); // 440 / 44 = 10 rows in sight
+    EXPECT_EQ(table->cellForRow({0, 5000}), nullptr);
+    const int madeAtStart = rows.cellsMade;
+    EXPECT_LE(madeAtStart, 11);
+
+    auto firstCell = table->cellForRow({0, 0});
+    for (double y = 0; y < 10000 * 44; y += 44 * 37)
+        table->setContentOffset({0, y});
+    table->setContentOffset({0, 5000 * 44});
+    EXPECT_EQ(textAt(*table, {0, 5000}), "verb 5000");
+    EXPECT_EQ(table->cellForRow({0, 0}), nullptr);
+    EXPECT_LE(rows.cellsMade, madeAtStart + 1);
+    EXPECT_LE(table->materializedCellCount(), std::size_t(12));
+    // The very cell object that showed row 0 serves another row now.
+    auto paths = table->indexPathsForVisibleRows();
+    bool reused = false;
+    for (auto& ip : paths)
+        reused = reused || table->cellForRow(ip) == firstCell;
+    EXPECT_TRUE(reused);
+    EXPECT_EQ(table->indexPathForCell(firstCell.get()).has_value(), true);
+}
+
+TEST_F(TableViewTest, SelfSizingRowsUseTheEstimateUntilMeasured) {
+    std::vector<std::string> texts = numbered("row ", 200);
+    texts[1] = "a long text that needs several lines at this width, one after the other, and more";
+    load({texts}, TableView::AutomaticDimension);
+    const Rect tall = table->rectForRow({0, 1});
+    EXPECT_GT(tall.height(), 44);
+    EXPECT_EQ(table->rectForRow({0, 2}).y(), tall.maxY());
+    // Rows far down have not been measured: they keep the estimate.
+    EXPECT_EQ(table->rectForRow({0, 150}).height(), 44);
+}
+
+TEST_F(TableViewTest, IndexPathAtPointFollowsScrollingAndViewConversion) {
+    rows.headers = {"A", "B"};
+    load({numbered("a", 30), numbered("b", 30)});
+    auto header = table->rectForHeader(1);
+    EXPECT_EQ(table->indexPathForRow({10, header.midY()}), std::nullopt); // a header is no row
+    EXPECT_EQ(table->indexPathForRow({10, header.maxY() + 1}), (IndexPath{1, 0}));
+    const double firstRowTop = table->rectForHeader(0).maxY();
+    EXPECT_EQ(table->indexPathForRow({10, firstRowTop + 44 * 3 + 2}), (IndexPath{0, 3}));
+    EXPECT_EQ(table->indexPathForRow({10, 1e7}), std::nullopt);
+
+    // A button inside a row finds its row through the table's coordinates, also when scrolled.
+    table->setContentOffset({0, 44 * 20});
+    auto cell = table->cellForRow({0, 22});
+    ASSERT_TRUE(cell);
+    auto button = Button::make();
+    button->setFrame({10, 5, 30, 30});
+    cell->contentView()->addSubview(button);
+    const Point origin = button->convertPointTo({0, 0}, table.get());
+    EXPECT_EQ(table->indexPathForRow(origin), (IndexPath{0, 22}));
+    EXPECT_EQ(origin.y, firstRowTop + 44 * 22 + 5);
+}
+
+TEST_F(TableViewTest, DestructiveSwipeThatSucceedsDeletesItsRow) {
+    load({numbered("fav ", 20)});
+    int handled = 0;
+    rows.swipe = [&](const IndexPath& ip) {
+        auto remove = ContextualAction::make(
+            ContextualAction::Style::Destructive, "Remove",
+            [&, ip](ContextualAction&, View* source, auto done) {
+                ++handled;
+                EXPECT_EQ(source, table->cellForRow(ip).get());
+                auto& list = rows.sections[0];
+                list.erase(list.begin() + ip.row); // the list drops the item before it reports success
+                done(true);
+            });
+        return SwipeActionsConfiguration::make({remove});
+    };
+
+    // Revealed and let go without tapping: nothing changes.
+    ASSERT_TRUE(table->showTrailingSwipeActions({0, 2}));
+    EXPECT_EQ(table->swipedRow(), (IndexPath{0, 2}));
+    table->hideSwipeActions();
+    EXPECT_EQ(table->swipedRow(), std::nullopt);
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(table->numberOfRows(0), 20);
+
+    ASSERT_TRUE(table->showTrailingSwipeActions({0, 2}));
+    table->performSwipeAction(0);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(table->numberOfRows(0), 19);
+    EXPECT_EQ(textAt(*table, {0, 2}), "fav 3");
+    EXPECT_EQ(table->swipedRow(), std::nullopt);
+
+    // A right-click reveals; a full drag to the left performs the first action.
+    auto* w = table->widget();
+    sendMouse(w, QEvent::MouseButtonPress, {100, 44 * 4 + 10}, Qt::RightButton);
+    EXPECT_EQ(table->swipedRow(), (IndexPath{0, 4}));
+    table->hideSwipeActions();
+    sendMouse(w, QEvent::MouseButtonPress, {300, 10});
+    sendMouse(w, QEvent::MouseMove, {200, 12});
+    sendMouse(w, QEvent::MouseMove, {20, 12});
+    sendMouse(w, QEvent::MouseButtonRelease, {20, 12});
+    EXPECT_EQ(handled, 2);
+    EXPECT_EQ(textAt(*table, {0, 0}), "fav 1");
+    EXPECT_TRUE(rows.selections.empty()); // a swipe is no tap
+
+    // Two fingers moving left on a touchpad reveal the row's actions too.
+    QWheelEvent wheel({100, 44 * 1 + 10}, w->mapToGlobal(QPointF(100, 54)), QPoint(-60, 0), QPoint(-120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    EXPECT_EQ(table->swipedRow(), (IndexPath{0, 1}));
+}
+
+TEST_F(TableViewTest, NormalOrFailedActionsKeepTheRowAndCloseTheSwipe) {
+    load({numbered("verb ", 5)});
+    for (auto [style, ok] : {std::pair{ContextualAction::Style::Normal, true},
+                             std::pair{ContextualAction::Style::Destructive, false}}) {
+        rows.swipe = [&, style = style, ok = ok](const IndexPath&) {
+            return SwipeActionsConfiguration::make({ContextualAction::make(
+                style, "Act", [ok](ContextualAction&, View*, auto done) { done(ok); })});
+        };
+        ASSERT_TRUE(table->showTrailingSwipeActions({0, 1}));
+        table->performSwipeAction(0);
+        EXPECT_EQ(table->numberOfRows(0), 5);
+        EXPECT_EQ(table->swipedRow(), std::nullopt);
+    }
+    rows.swipe = nullptr;
+    EXPECT_FALSE(table->showTrailingSwipeActions({0, 1})); // no configuration, no swipe
+}
+
+TEST_F(TableViewTest, SectionIndexJumpsToTheSectionTheDataSourceNames) {
+    std::vector<std::vector<std::string>> sections;
+    for (int s = 0; s < 20; ++s)
+        sections.push_back(numbered("s" + std::to_string(s) + "-", 8));
+    rows.indexTitles = {"A", "B", "C", "D", "E"};
+    rows.sections = sections;
+    table->registerCellFactory("x", nullptr);
+    rows.attach(*table);
+    table->setRowHeight(44);
+    table->reloadData();
+    EXPECT_EQ(table->sectionIndexTitles().size(), 5u);
+    table->jumpToSectionIndex(3);
+    EXPECT_EQ(rows.lastIndexTitleAsked, 3);
+    EXPECT_EQ(table->contentOffset().y, table->rectForHeader(6).y());
+    EXPECT_EQ(textAt(*table, {6, 0}), "s6-0");
+}
+
+TEST_F(TableViewTest, TapsAndKeysSelectWithTheSegueHookFirst) {
+    load({numbered("verb ", 30)});
+    table->setSelectionSegueHandler([&](const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell) {
+        rows.events.push_back(table->indexPathForSelectedRow() == ip && cell && cell->isSelected()
+                                  ? "segue(selected)"
+                                  : "segue");
+    });
+    auto* w = table->widget();
+    // A click on the row's label reaches the table through the widgets around it.
+    QWidget* label = table->cellForRow({0, 2})->textLabel()->widget();
+    sendMouse(label, QEvent::MouseButtonPress, {5, 5});
+    sendMouse(label, QEvent::MouseButtonRelease, {5, 5});
+    ASSERT_EQ(rows.selections, (std::vector<IndexPath>{{0, 2}}));
+    EXPECT_EQ(rows.events, (std::vector<std::string>{"segue(selected)", "didSelect(selected)"}));
+    table->deselectRow({0, 2}, true);
+    EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+    EXPECT_FALSE(table->cellForRow({0, 2})->isSelected());
+
+    // Arrows move from the last selection; Return selects; moving past the visible rows scrolls.
+    sendKey(w, Qt::Key_Down);
+    sendKey(w, Qt::Key_Return);
+    EXPECT_EQ(rows.selections.back(), (IndexPath{0, 3}));
+    for (int i = 0; i < 15; ++i)
+        sendKey(w, Qt::Key_Down);
+    sendKey(w, Qt::Key_Enter);
+    EXPECT_EQ(rows.selections.back(), (IndexPath{0, 18}));
+    EXPECT_TRUE(table->cellForRow({0, 18}));
+}
+
+TEST_F(TableViewTest, ReloadedRowsAreAskedForAgainAfterTheUpdateBlock) {
+    load({numbered("verb ", 10)});
+    const int before = rows.cellRequests;
+    table->beginUpdates();
+    rows.sections[0][1] = "changed";
+    table->reloadRows({{0, 1}});
+    EXPECT_EQ(rows.cellRequests, before);
+    table->endUpdates();
+    EXPECT_EQ(rows.cellRequests, before + 1);
+    EXPECT_EQ(textAt(*table, {0, 1}), "changed");
+
+    rows.sections[0].resize(3);
+    table->reloadData();
+    EXPECT_EQ(table->numberOfRows(0), 3);
+    EXPECT_EQ(table->cellForRow({0, 5}), nullptr);
+}
+
+TEST(TableViewLifetimeTest, CellsHeldElsewhereOutliveTheTable) {
+    Rows rows;
+    rows.sections = {numbered("verb ", 5)};
+    auto table = std::make_shared<TableView>(Rect{0, 0, 320, 440}, TableView::Style::Plain);
+    rows.attach(*table);
+    table->reloadData();
+    auto cell = table->cellForRow({0, 1});
+    ASSERT_TRUE(cell);
+    table.reset();
+    // The cell's widget left with the table gone: it can still be used and destroyed.
+    EXPECT_EQ(cell->widget()->parentWidget(), nullptr);
+    cell->textLabel()->setText("still here");
+    cell->setFrame({0, 0, 100, 44});
+    EXPECT_EQ(cell->widget()->width(), 100);
+}
+
+TEST_F(TableViewTest, OnScreenTheDeletedRowsSpaceClosesUpAnimated) {
+    load({numbered("fav ", 20)});
+    table->widget()->show();
+    rows.swipe = [&](const IndexPath& ip) {
+        return SwipeActionsConfiguration::make({ContextualAction::make(
+            ContextualAction::Style::Destructive, "Remove", [&, ip](ContextualAction&, View*, auto done) {
+                rows.sections[0].erase(rows.sections[0].begin() + ip.row);
+                done(true);
+            })});
+    };
+    // Animations run on the clock: wait for their end state, up to a generous limit.
+    auto waitUntil = [](auto done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    ASSERT_TRUE(table->showTrailingSwipeActions({0, 2}, true));
+    EXPECT_TRUE(waitUntil([&] { return table->cellForRow({0, 2})->swipeOffset() >= 74; }));
+    table->performSwipeAction(0);
+    EXPECT_EQ(table->numberOfRows(0), 19);
+    EXPECT_GT(table->rectForRow({0, 2}).y(), 2 * 44); // still closing
+    EXPECT_TRUE(waitUntil([&] { return table->rectForRow({0, 2}).y() == 2 * 44; }));
+    EXPECT_EQ(textAt(*table, {0, 2}), "fav 3");
+    EXPECT_EQ(table->cellForRow({0, 2})->swipeOffset(), 0);
+}
