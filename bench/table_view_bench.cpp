@@ -1,6 +1,9 @@
+#include "kit/Image.h"
 #include "kit/TableView.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,6 +18,7 @@ namespace {
 class VerbRows : public TableViewDataSource {
 public:
     std::vector<std::string> french, english;
+    std::shared_ptr<Image> favourite = Image::named("ic_favorite_list");
     VerbRows() {
         for (int i = 0; i < 10000; ++i) {
             french.push_back("verbe " + std::to_string(i));
@@ -26,6 +30,7 @@ public:
         auto cell = table.dequeueReusableCell("VerbCell", ip);
         cell->textLabel()->setText(french[std::size_t(ip.row)]);
         cell->detailTextLabel()->setText(english[std::size_t(ip.row)]);
+        cell->imageView()->setImage(ip.row % 3 == 0 ? favourite : nullptr);
         return cell;
     }
 };
@@ -67,6 +72,25 @@ void BM_ScrollTenThousandRows(benchmark::State& state) {
     state.counters["cells"] = double(table->materializedCellCount());
 }
 BENCHMARK(BM_ScrollTenThousandRows)->Arg(0)->Arg(1)->ArgName("selfSizing")->Unit(benchmark::kMicrosecond);
+
+// A frame while scrolling: one step, then the table drawn at a device pixel ratio of 2.
+void BM_ScrollAndPaintFrame(benchmark::State& state) {
+    VerbRows rows;
+    auto table = makeTable(rows, true);
+    table->reloadData();
+    QImage frame(QSize(375 * 2, 700 * 2), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(2);
+    double y = 0;
+    for (auto _ : state) {
+        y += 44 * 3;
+        if (y > table->contentSize().height - 700)
+            y = 0;
+        table->setContentOffset({0, y});
+        table->widget()->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_ScrollAndPaintFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

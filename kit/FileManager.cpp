@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -114,6 +116,18 @@ void FileManager::createDirectoryAtPath(const std::string& path) const {
     fs::create_directories(path, ec);
     if (ec)
         throwFileError("The folder could not be made", path, ec);
+}
+
+void FileManager::synchronizeFileAtPath(const std::string& path) const {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        throwFileError("The file could not be opened", path, std::error_code(errno, std::generic_category()));
+    int rc = ::fsync(fd);
+    int error = errno;
+    ::close(fd);
+    if (rc != 0)
+        throwFileError("The file could not be written to disk", path,
+                       std::error_code(error, std::generic_category()));
 }
 
 void FileManager::setContainerPathForTesting(const std::string& path) {

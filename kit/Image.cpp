@@ -11,10 +11,14 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace kit {
 
 struct Image::Source {
+    // Recent renderings by pixel size, pixel ratio and tint: rows repaint the same icons on every scroll.
+    using Key = std::tuple<int, int, int, QRgb, bool>;
+    mutable std::map<Key, QImage> rendered;
     std::unique_ptr<QSvgRenderer> svg;
     // Bitmaps by scale (1, 2, 3); the best one is chosen for the target's pixel density.
     std::map<int, QImage> bitmaps;
@@ -142,6 +146,12 @@ bool Image::drawsAsTemplate(bool templateByDefault) const {
 QImage Image::render(Size points, double dpr, std::optional<Color> tint) const {
     const QSize pixels(std::max(1, int(std::ceil(points.width * dpr))),
                        std::max(1, int(std::ceil(points.height * dpr))));
+    const Source::Key key{pixels.width(), pixels.height(), int(std::lround(dpr * 100)),
+                          tint ? tint->toQColor().rgba() : 0, bool(tint)};
+    if (auto it = source_->rendered.find(key); it != source_->rendered.end())
+        return it->second;
+    if (source_->rendered.size() >= 16)
+        source_->rendered.clear();
     QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
@@ -167,6 +177,7 @@ QImage Image::render(Size points, double dpr, std::optional<Color> tint) const {
         }
     }
     canvas.setDevicePixelRatio(dpr);
+    source_->rendered.emplace(key, canvas);
     return canvas;
 }
 

@@ -271,7 +271,7 @@ void resizeAxis(double delta, bool flexLead, bool flexSize, bool flexTrail, doub
 } // namespace
 
 void View::autoresize(Size oldSuper, Size newSuper) {
-    if (autoresizingMask_ == AutoresizingNone)
+    if (autoresizingMask_ == AutoresizingNone || !translatesAutoresizingMask_)
         return;
     Rect f = frame_;
     double x = f.minX(), w = f.width(), y = f.minY(), h = f.height();
@@ -509,8 +509,7 @@ void View::setNeedsDisplay() {
 }
 
 void View::layoutSubviews() {
-    for (auto& c : std::vector<std::shared_ptr<LayoutConstraint>>(constraints_))
-        c->apply();
+    LayoutConstraint::applyAll(std::vector(constraints_));
 }
 
 Size View::sizeThatFits(Size) const {

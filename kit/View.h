@@ -116,6 +116,12 @@ public:
 
     unsigned autoresizingMask() const { return autoresizingMask_; }
     void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
+    // Off: the mask is ignored and the constraints naming the view size it from its content where
+    // they leave a size open.
+    bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
+        translatesAutoresizingMask_ = translates;
+    }
 
     // Coordinate conversion; a null view stands for the window (top-level widget).
     Point convertPointTo(Point point, const View* view) const;
@@ -184,6 +190,7 @@ private:
     std::optional<Color> tintColor_;
     Layer layer_{this};
     unsigned autoresizingMask_ = AutoresizingNone;
+    bool translatesAutoresizingMask_ = true;
     std::string accessibilityIdentifier_;
     bool needsLayout_ = true;
     bool layoutScheduled_ = false;

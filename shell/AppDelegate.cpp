@@ -284,6 +284,7 @@ void AppDelegate::installDatabase() {
         }
         reachedInstallPoint("carried");
 
+        files.synchronizeFileAtPath(staging);
         files.moveItemAtPath(staging, working.path());
         reachedInstallPoint("replaced");
     }
@@ -327,6 +328,9 @@ bool AppDelegate::writeMigrationData(const MigrationData& data, const kit::URL& 
     bool complete = true;
     migrationQueue->withDatabase([&](kit::DatabaseHandle& db) {
         try {
+            // The staging copy is nobody's until the install renames it, after one sync
+            // of the whole file: waiting for the disk at every row buys nothing here.
+            db.executeUpdate("PRAGMA synchronous = OFF");
             for (std::int64_t id : data.favourites)
                 db.executeUpdate("INSERT INTO favourite(verbid) VALUES(?)", {id});
             for (const auto& [verbId, timestamp] : data.history)

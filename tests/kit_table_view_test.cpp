@@ -2,6 +2,7 @@
 #include "kit/TableView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -327,19 +328,20 @@ TEST_F(TableViewTest, OnScreenTheDeletedRowsSpaceClosesUpAnimated) {
                 done(true);
             })});
     };
-    auto wait = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
+    // Animations run on the clock: wait for their end state, up to a generous limit.
+    auto waitUntil = [](auto done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
     };
     ASSERT_TRUE(table->showTrailingSwipeActions({0, 2}, true));
-    wait(300);
-    EXPECT_GT(table->cellForRow({0, 2})->swipeOffset(), 0);
+    EXPECT_TRUE(waitUntil([&] { return table->cellForRow({0, 2})->swipeOffset() >= 74; }));
     table->performSwipeAction(0);
     EXPECT_EQ(table->numberOfRows(0), 19);
     EXPECT_GT(table->rectForRow({0, 2}).y(), 2 * 44); // still closing
-    wait(400);
-    EXPECT_EQ(table->rectForRow({0, 2}).y(), 2 * 44);
+    EXPECT_TRUE(waitUntil([&] { return table->rectForRow({0, 2}).y() == 2 * 44; }));
     EXPECT_EQ(textAt(*table, {0, 2}), "fav 3");
     EXPECT_EQ(table->cellForRow({0, 2})->swipeOffset(), 0);
 }

@@ -1,5 +1,6 @@
 #include "kit/Color.h"
 #include "kit/GradientLayer.h"
+#include "kit/Label.h"
 #include "kit/LayoutConstraint.h"
 #include "kit/View.h"
 
@@ -190,6 +191,30 @@ TEST(ViewTest, ConstraintsApplyTheirConstantAtLayout) {
     form->removeFromSuperview();
     EXPECT_EQ(root->constraints().size(), before - 1);
     EXPECT_EQ(padding->owner(), nullptr);
+}
+
+TEST(ViewTest, ConstraintsSizeAViewFromItsContentWhenItLeavesTheMaskAside) {
+    // The empty-list message: 300 points wide, as tall as its text, centred in the background.
+    auto background = makeView({0, 0, 320, 480});
+    auto label = std::make_shared<Label>();
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    label->setNumberOfLines(0);
+    label->setAttributedText(AttributedString("No favourites yet: swipe a verb in the list to add one",
+                                              {Font::boldSystemFont(18), std::nullopt}));
+    background->addSubview(label);
+    using A = LayoutConstraint::Attribute;
+    for (auto a : {A::Width, A::CenterX, A::CenterY})
+        background->addConstraint(
+            std::make_shared<LayoutConstraint>(label.get(), a, a == A::Width ? 300 : 0));
+    background->layoutIfNeeded();
+    const Rect f = label->frame();
+    EXPECT_EQ(f.width(), 300);
+    EXPECT_GT(f.height(), 18 * 1.5); // wraps onto a second line
+    EXPECT_DOUBLE_EQ(f.midX(), 160);
+    EXPECT_DOUBLE_EQ(f.midY(), 240);
+    background->setFrame({0, 0, 600, 300});
+    EXPECT_DOUBLE_EQ(label->frame().midX(), 300);
+    EXPECT_DOUBLE_EQ(label->frame().midY(), 150);
 }
 
 TEST(ColorTest, NamedColoursComeFromTheColourTable) {
