@@ -11,6 +11,9 @@ SheetCard SheetCard::make(ViewController* owner, int margin) {
     card.view->setBackgroundColor(Color::fromWhite(0.97));
     card.view->layer().setCornerRadius(13);
     card.view->setClipsToBounds(true);
+    // Popovers lie over content of the same colour: the border sets them apart.
+    card.view->layer().setBorderWidth(1);
+    card.view->layer().setBorderColor(Color::fromWhite(0.8));
     card.layout = new QVBoxLayout(card.view->widget());
     card.layout->setContentsMargins(margin, margin, margin, margin);
     return card;
