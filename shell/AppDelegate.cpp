@@ -117,7 +117,11 @@ void AppDelegate::handleShortcut(const kit::ShortcutItem& item) {
     // once, on the main queue, right after the window has been shown.
     if (!homeScreenIsSetUp() && !shortcutDeferred_) {
         shortcutDeferred_ = true;
-        kit::MainQueue::async([this, item] { handleShortcut(item); });
+        std::weak_ptr<int> alive = lifetime_;
+        kit::MainQueue::async([this, alive, item] {
+            if (alive.lock())
+                handleShortcut(item);
+        });
         return;
     }
     shortcutDeferred_ = false;

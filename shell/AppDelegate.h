@@ -70,6 +70,8 @@ public:
 private:
     bool homeScreenIsSetUp() const;
     bool shortcutDeferred_ = false;
+    // Work put on the main queue checks this before it touches the delegate.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 
     void reachedInstallPoint(const std::string& point) {
         if (installProgressObserver)

@@ -6,6 +6,7 @@
 #include "kit/NavigationController.h"
 #include "kit/SplitViewController.h"
 #include "kit/TabBar.h"
+#include "kit/UserDefaults.h"
 #include "kit/View.h"
 #include "screens/HomeViewController.h"
 #include "screens/VerbDetailTableViewController.h"
@@ -15,6 +16,10 @@
 #include <QPixmap>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -83,6 +88,39 @@ TEST(AppLaunch, AnswersFalseOnlyForAQuickAction) {
     EXPECT_TRUE(test::AppLaunch(false, kit::LaunchOptions{{kit::LaunchOptionsKey::shortcutItem,
                                                            std::string("com.quorvan.shortcut.list")}})
                     .answer);
+}
+
+class FailingInstall : public AppDelegate {
+public:
+    std::vector<std::string> shortcuts;
+    kit::URL packagedDatabaseURL() override { return kit::URL::fileURLWithPath("/no/such/verbs.db"); }
+    void handleShortcut(const kit::ShortcutItem& item) override {
+        shortcuts.push_back(item.type);
+        AppDelegate::handleShortcut(item);
+    }
+};
+
+TEST(AppLaunch, AFailedDatabaseInstallStillHandsOnTheQuickAction) {
+    // A first launch: nothing installed yet.
+    kit::UserDefaults::standard().removeObjectForKey("installed_version");
+    std::filesystem::remove(AppDelegate().databaseURL().path());
+    std::ostringstream console;
+    auto* old = std::cout.rdbuf(console.rdbuf());
+    auto delegate = std::make_unique<FailingInstall>();
+    auto* failing = delegate.get();
+    test::AppLaunch app(false, test::AppLaunch::shortcut("com.quorvan.shortcut.history"),
+                        std::move(delegate));
+    std::cout.rdbuf(old);
+    EXPECT_FALSE(app.answer);
+    EXPECT_EQ(failing->queue, nullptr);
+    auto* home = dynamic_cast<HomeViewController*>(column(app, 0)->topViewController());
+    EXPECT_EQ(home->queue, nullptr);
+    std::string printed = console.str();
+    EXPECT_EQ(printed.rfind("Unable to initialise database ", 0), 0u) << printed;
+    EXPECT_EQ(printed.find("Unable to initialise database ", 1), std::string::npos);
+    kit::MainQueue::runFor(0.05);
+    EXPECT_EQ(failing->shortcuts.front(), "com.quorvan.shortcut.history");
+    EXPECT_EQ(home->tabBar->selectedItem(), home->historyTabBarItem.get());
 }
 
 } // namespace

@@ -18,7 +18,10 @@ struct AppLaunch {
     std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>();
     bool answer = false;
 
-    explicit AppLaunch(bool phone = false, std::optional<kit::LaunchOptions> options = std::nullopt) {
+    explicit AppLaunch(bool phone = false, std::optional<kit::LaunchOptions> options = std::nullopt,
+                       std::unique_ptr<AppDelegate> custom = nullptr) {
+        if (custom)
+            delegate = std::move(custom);
         registerStoryboardClasses();
         kit::Device::current().setUserInterfaceIdiom(phone ? kit::Device::UserInterfaceIdiom::phone
                                                            : kit::Device::UserInterfaceIdiom::pad);
