@@ -159,14 +159,6 @@ bool AppDelegate::collapseSecondary(kit::SplitViewController&, kit::ViewControll
     return detail && !detail->selectedVerb;
 }
 
-void AppDelegate::launchWithoutScreens() {
-    configureServices();
-    setupRemoteConfig();
-    setupDatabase();
-    writeDefaultSettings();
-    migrateLegacySettings();
-}
-
 void AppDelegate::configureServices() {
     kit::ServicesApp::configure();
 }

@@ -39,9 +39,7 @@ public:
     void wireSplitView();
     void handOverQueue();
 
-    // The launch steps that need no screen, in launch order: services, remote
-    // configuration, database, first-run settings, legacy settings.
-    void launchWithoutScreens();
+    // The steps of the launch that need no screen.
     void configureServices();
     virtual void setupRemoteConfig();
     void setupDatabase();

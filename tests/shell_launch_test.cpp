@@ -6,6 +6,7 @@
 #include "kit/UserDefaults.h"
 #include "shell/AppDelegate.h"
 #include "support/AppFixture.h"
+#include "support/AppLaunch.h"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +59,12 @@ TEST_F(LaunchTest, FailedDatabaseInstallStillWritesAndMigratesSettings) {
     std::filesystem::create_directories(app.documentsPath());
     kit::PropertyList::writeFile(app.documentsPath() + "/tallowbrook.plist",
                                  Value(kit::Dictionary{{"SortByLang", Value(false)}}));
-    AppDelegate delegate;
     CaptureConsole console;
-    delegate.launchWithoutScreens();
+    test::AppLaunch launch;
     std::string printed = console.text.str();
     EXPECT_EQ(printed.rfind("Unable to initialise database ", 0), 0u) << printed;
     EXPECT_EQ(printed.find("Unable to initialise database ", 1), std::string::npos);
-    EXPECT_EQ(delegate.queue, nullptr);
+    EXPECT_EQ(launch.delegate->queue, nullptr);
     auto& defaults = kit::UserDefaults::standard();
     EXPECT_EQ(defaults.objectForKey("IncludeEnglish"), Value(true));
     // The legacy value wins over the first-run value written just before.
@@ -73,11 +73,10 @@ TEST_F(LaunchTest, FailedDatabaseInstallStillWritesAndMigratesSettings) {
 }
 
 TEST_F(LaunchTest, SuccessfulLaunchOpensTheQueueOnTheWorkingCopy) {
-    AppDelegate delegate;
-    delegate.launchWithoutScreens();
-    ASSERT_NE(delegate.queue, nullptr);
-    EXPECT_EQ(delegate.queue->path(), app.workingCopyPath());
-    EXPECT_EQ(delegate.remoteConfig, &kit::RemoteConfig::remoteConfig());
+    test::AppLaunch launch;
+    ASSERT_NE(launch.delegate->queue, nullptr);
+    EXPECT_EQ(launch.delegate->queue->path(), app.workingCopyPath());
+    EXPECT_EQ(launch.delegate->remoteConfig, &kit::RemoteConfig::remoteConfig());
 }
 
 TEST_F(LaunchTest, FailedFetchSetsNoUserProperty) {
