@@ -51,14 +51,19 @@ void addUserRows(const std::string& path) {
     sqlite3_close(db);
 }
 
+// Back to the state before the first launch: no working copy, no recorded version.
+void forgetInstall(const Sandbox& sandbox) {
+    fs::remove(sandbox.workingCopy());
+    kit::UserDefaults::standard().removeObjectForKey("installed_version");
+}
+
 void BM_InstallDatabase_FirstLaunch(benchmark::State& state) {
     if (!havePackagedDatabase(state))
         return;
     Sandbox sandbox;
     for (auto _ : state) {
         state.PauseTiming();
-        fs::remove(sandbox.workingCopy());
-        kit::UserDefaults::standard().removeObjectForKey("installed_version");
+        forgetInstall(sandbox);
         state.ResumeTiming();
         AppDelegate().installDatabase();
     }
@@ -71,8 +76,7 @@ void BM_InstallDatabase_UpdateWithUserRows(benchmark::State& state) {
     Sandbox sandbox;
     for (auto _ : state) {
         state.PauseTiming();
-        fs::remove(sandbox.workingCopy());
-        kit::UserDefaults::standard().removeObjectForKey("installed_version");
+        forgetInstall(sandbox);
         AppDelegate().installDatabase();
         addUserRows(sandbox.workingCopy());
         kit::UserDefaults::standard().setString("installed_version", "0.9");
