@@ -1,5 +1,7 @@
 #include "kit/JSONSerialization.h"
 
+#include "kit/Utf8.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -127,7 +129,7 @@ private:
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                     i_ += 6;
                 }
-                utf8(out, code);
+                appendUtf8(out, code);
                 break;
             }
             default:
@@ -138,24 +140,6 @@ private:
             return std::nullopt;
         ++i_;
         return out;
-    }
-
-    static void utf8(std::string& out, unsigned code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
     }
 
     std::optional<Value> value() {
