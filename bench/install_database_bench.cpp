@@ -1,8 +1,8 @@
 // Installing the working copy of verbs.db: the first launch, and an update that carries
 // 200 favourites and 51 history rows from the old copy.
-#include "kit/Bundle.h"
-#include "kit/FileManager.h"
-#include "kit/UserDefaults.h"
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/UserDefaults.h"
 #include "shell/AppDelegate.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
-#include "kit/Storyboard.h"
-#include "kit/ViewController.h"
-#include "kit/Window.h"
+#include "kit/controllers/ViewController.h"
+#include "kit/controllers/Window.h"
+#include "kit/storyboard/Storyboard.h"
 #include "shell/StoryboardClasses.h"
 
 #include <QApplication>

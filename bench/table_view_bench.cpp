@@ -1,5 +1,5 @@
-#include "kit/Image.h"
-#include "kit/TableView.h"
+#include "kit/ui/Image.h"
+#include "kit/ui/lists/TableView.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,8 +2,8 @@
 // C API (default connection settings) and through kit::DatabaseQueue as the screens run
 // them. The database is copied to a temporary folder and given some favourites and
 // history rows, so the list statements have work to do and the build tree stays clean.
-#include "kit/Bundle.h"
-#include "kit/DatabaseQueue.h"
+#include "kit/data/DatabaseQueue.h"
+#include "kit/foundation/Bundle.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

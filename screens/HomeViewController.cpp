@@ -1,12 +1,12 @@
 #include "screens/HomeViewController.h"
 
-#include "kit/LayoutConstraint.h"
-#include "kit/LocalizedString.h"
-#include "kit/NavigationController.h"
-#include "kit/SearchBar.h"
-#include "kit/Storyboard.h"
-#include "kit/TabBar.h"
-#include "kit/View.h"
+#include "kit/controllers/NavigationController.h"
+#include "kit/foundation/LocalizedString.h"
+#include "kit/storyboard/Storyboard.h"
+#include "kit/ui/LayoutConstraint.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/TabBar.h"
+#include "kit/ui/View.h"
 
 HomeViewController::~HomeViewController() {
     if (tabOpenObserver_)

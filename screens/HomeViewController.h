@@ -1,12 +1,12 @@
 #pragma once
 
-#include "kit/DatabaseQueue.h"
-#include "kit/NotificationCenter.h"
-#include "kit/SearchBarDelegate.h"
-#include "kit/SearchController.h"
-#include "kit/SearchResultsUpdating.h"
-#include "kit/TabBarDelegate.h"
-#include "kit/ViewController.h"
+#include "kit/controllers/SearchController.h"
+#include "kit/controllers/SearchResultsUpdating.h"
+#include "kit/controllers/ViewController.h"
+#include "kit/data/DatabaseQueue.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/SearchBarDelegate.h"
+#include "kit/ui/TabBarDelegate.h"
 
 #include <memory>
 

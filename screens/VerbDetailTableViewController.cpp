@@ -1,7 +1,7 @@
 #include "screens/VerbDetailTableViewController.h"
 
-#include "kit/Label.h"
-#include "kit/LocalizedString.h"
+#include "kit/foundation/LocalizedString.h"
+#include "kit/ui/Label.h"
 
 void VerbDetailTableViewController::viewDidLoad() {
     kit::ViewController::viewDidLoad();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/DatabaseQueue.h"
-#include "kit/ViewController.h"
+#include "kit/controllers/ViewController.h"
+#include "kit/data/DatabaseQueue.h"
 #include "store/Verb.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 #include "screens/VerbExport.h"
 
-#include "kit/Bundle.h"
-#include "kit/Error.h"
-#include "kit/JSContext.h"
-#include "kit/JSONSerialization.h"
-#include "kit/LocalizedString.h"
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Error.h"
+#include "kit/foundation/JSONSerialization.h"
+#include "kit/foundation/LocalizedString.h"
+#include "kit/services/JSContext.h"
 #include "screens/TenseTable.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/Value.h"
+#include "kit/foundation/Value.h"
 #include "store/Verb.h"
 
 #include <optional>

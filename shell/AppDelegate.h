@@ -1,11 +1,11 @@
 #pragma once
 
-#include "kit/ApplicationDelegate.h"
-#include "kit/DatabaseQueue.h"
-#include "kit/RemoteConfig.h"
-#include "kit/ShortcutItem.h"
-#include "kit/SplitViewControllerDelegate.h"
-#include "kit/URL.h"
+#include "kit/controllers/ApplicationDelegate.h"
+#include "kit/controllers/ShortcutItem.h"
+#include "kit/controllers/SplitViewControllerDelegate.h"
+#include "kit/data/DatabaseQueue.h"
+#include "kit/foundation/URL.h"
+#include "kit/services/RemoteConfig.h"
 #include "shell/MigrationData.h"
 
 #include <functional>

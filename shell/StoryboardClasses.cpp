@@ -1,10 +1,10 @@
 #include "shell/StoryboardClasses.h"
 
-#include "kit/Label.h"
-#include "kit/LayoutConstraint.h"
-#include "kit/StoryboardRegistry.h"
-#include "kit/TabBar.h"
-#include "kit/View.h"
+#include "kit/storyboard/StoryboardRegistry.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/LayoutConstraint.h"
+#include "kit/ui/TabBar.h"
+#include "kit/ui/View.h"
 #include "screens/HomeViewController.h"
 #include "screens/VerbDetailTableViewController.h"
 

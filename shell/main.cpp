@@ -1,4 +1,4 @@
-#include "kit/Application.h"
+#include "kit/controllers/Application.h"
 #include "shell/AppDelegate.h"
 #include "shell/StoryboardClasses.h"
 

@@ -1,7 +1,7 @@
 #include "store/Verb.h"
 
-#include "kit/Locale.h"
-#include "kit/UserDefaults.h"
+#include "kit/foundation/Locale.h"
+#include "kit/foundation/UserDefaults.h"
 #include "store/SettingsKeys.h"
 
 #include <utility>

@@ -1,4 +1,4 @@
-#include "kit/JSContext.h"
+#include "kit/services/JSContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "kit/Button.h"
-#include "kit/CollectionView.h"
-#include "kit/Label.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/lists/CollectionView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "kit/BarButtonItem.h"
-#include "kit/Button.h"
-#include "kit/GradientLayer.h"
-#include "kit/Image.h"
-#include "kit/ImageView.h"
-#include "kit/Label.h"
-#include "kit/ProgressRing.h"
-#include "kit/SegmentedControl.h"
-#include "kit/Switch.h"
-#include "kit/Toolbar.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/GradientLayer.h"
+#include "kit/ui/Image.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/ProgressRing.h"
+#include "kit/ui/SegmentedControl.h"
+#include "kit/ui/Switch.h"
+#include "kit/ui/Toolbar.h"
 
 #include <QAction>
 #include <QImage>

@@ -1,9 +1,9 @@
-#include "kit/Application.h"
-#include "kit/Bundle.h"
-#include "kit/MainQueue.h"
-#include "kit/SingleInstance.h"
-#include "kit/Storyboard.h"
-#include "kit/Window.h"
+#include "kit/controllers/Application.h"
+#include "kit/controllers/Window.h"
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/services/SingleInstance.h"
+#include "kit/storyboard/Storyboard.h"
 
 #include <unistd.h>
 

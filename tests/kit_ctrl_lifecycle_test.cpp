@@ -1,8 +1,8 @@
-#include "kit/MainQueue.h"
-#include "kit/NavigationController.h"
-#include "kit/View.h"
-#include "kit/ViewController.h"
-#include "kit/Window.h"
+#include "kit/controllers/NavigationController.h"
+#include "kit/controllers/ViewController.h"
+#include "kit/controllers/Window.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/ui/View.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,8 +1,8 @@
-#include "kit/NavigationController.h"
-#include "kit/SearchBar.h"
-#include "kit/SearchController.h"
-#include "kit/View.h"
-#include "kit/Window.h"
+#include "kit/controllers/NavigationController.h"
+#include "kit/controllers/SearchController.h"
+#include "kit/controllers/Window.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/View.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>

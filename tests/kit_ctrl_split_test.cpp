@@ -1,8 +1,8 @@
-#include "kit/BarButtonItem.h"
-#include "kit/MainQueue.h"
-#include "kit/NavigationController.h"
-#include "kit/SplitViewController.h"
-#include "kit/Window.h"
+#include "kit/controllers/NavigationController.h"
+#include "kit/controllers/SplitViewController.h"
+#include "kit/controllers/Window.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/ui/BarButtonItem.h"
 
 #include <gtest/gtest.h>
 

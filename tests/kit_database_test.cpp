@@ -1,5 +1,5 @@
-#include "kit/DatabaseQueue.h"
-#include "kit/URL.h"
+#include "kit/data/DatabaseQueue.h"
+#include "kit/foundation/URL.h"
 #include "support/FixtureDatabase.h"
 #include "support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
-#include "kit/Analytics.h"
-#include "kit/CrashReporter.h"
-#include "kit/FileManager.h"
-#include "kit/JSONSerialization.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/JSONSerialization.h"
+#include "kit/services/Analytics.h"
+#include "kit/services/CrashReporter.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "kit/Button.h"
-#include "kit/TableView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/lists/TableView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "kit/Color.h"
-#include "kit/GradientLayer.h"
-#include "kit/Label.h"
-#include "kit/LayoutConstraint.h"
-#include "kit/View.h"
+#include "kit/ui/Color.h"
+#include "kit/ui/GradientLayer.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/LayoutConstraint.h"
+#include "kit/ui/View.h"
 
 #include <QColor>
 #include <QWidget>

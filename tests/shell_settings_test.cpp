@@ -1,5 +1,5 @@
-#include "kit/PropertyList.h"
-#include "kit/UserDefaults.h"
+#include "kit/foundation/PropertyList.h"
+#include "kit/foundation/UserDefaults.h"
 #include "shell/AppDelegate.h"
 #include "support/AppFixture.h"
 

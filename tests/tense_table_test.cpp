@@ -1,7 +1,7 @@
 #include "screens/TenseTable.h"
 
-#include "kit/LocalizedString.h"
-#include "kit/UserDefaults.h"
+#include "kit/foundation/LocalizedString.h"
+#include "kit/foundation/UserDefaults.h"
 #include "store/SettingsKeys.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "kit/Locale.h"
-#include "kit/UserDefaults.h"
+#include "kit/foundation/Locale.h"
+#include "kit/foundation/UserDefaults.h"
 #include "store/Verb.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The packaged verbs.db against what the app asks of it: its statements run unchanged,
 // and the data has the shape the screens rely on. Works on a copy of the built file.
-#include "kit/Bundle.h"
-#include "kit/DatabaseQueue.h"
+#include "kit/data/DatabaseQueue.h"
+#include "kit/foundation/Bundle.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "support/AppFixture.h"
 
-#include "kit/Bundle.h"
-#include "kit/FileManager.h"
-#include "kit/LocalizedString.h"
-#include "kit/PropertyList.h"
-#include "kit/UserDefaults.h"
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/LocalizedString.h"
+#include "kit/foundation/PropertyList.h"
+#include "kit/foundation/UserDefaults.h"
 #include "support/FixtureDatabase.h"
 
 #include <filesystem>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "kit/Application.h"
-#include "kit/Device.h"
-#include "kit/Storyboard.h"
-#include "kit/Window.h"
+#include "kit/controllers/Application.h"
+#include "kit/controllers/Window.h"
+#include "kit/foundation/Device.h"
+#include "kit/storyboard/Storyboard.h"
 #include "shell/AppDelegate.h"
 #include "shell/StoryboardClasses.h"
 

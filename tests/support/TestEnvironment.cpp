@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
-#include "kit/Bundle.h"
-#include "kit/FileManager.h"
-#include "kit/UserDefaults.h"
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/UserDefaults.h"
 
 #include <QApplication>
 

@@ -1,0 +1,197 @@
+#include "kit/controllers/Application.h"
+
+#include "kit/controllers/ViewController.h"
+#include "kit/controllers/Window.h"
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/ProcessInfo.h"
+#include "kit/services/SingleInstance.h"
+#include "kit/storyboard/Storyboard.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <filesystem>
+#include <iostream>
+
+namespace kit {
+
+Application& Application::shared() {
+    static Application application;
+    return application;
+}
+
+bool Application::launch(ApplicationDelegate& delegate, const Storyboard& storyboard,
+                         const std::optional<LaunchOptions>& options) {
+    delegate_ = &delegate;
+    terminated_ = false;
+    auto window = std::make_shared<Window>();
+    window->setRootViewController(storyboard.instantiateInitialViewController());
+    delegate.window = window;
+    scenes_ = {std::make_shared<Scene>(window.get())};
+    bool answer = delegate.didFinishLaunchingWithOptions(*this, options);
+    if (auto w = delegate.window)
+        w->makeKeyAndVisible();
+    applicationStateChanged(Scene::ActivationState::foregroundActive);
+    return answer;
+}
+
+void Application::performShortcutItem(const ShortcutItem& item) {
+    if (delegate_)
+        delegate_->performActionForShortcutItem(*this, item, [](bool) {});
+}
+
+std::vector<ShortcutItem> Application::shortcutItems() const {
+    std::vector<ShortcutItem> items;
+    auto* declared = Bundle::main().objectForInfoDictionaryKey("UIApplicationShortcutItems");
+    if (!declared || !declared->asArray())
+        return items;
+    for (auto& entry : *declared->asArray()) {
+        auto* type = entry.find("UIApplicationShortcutItemType");
+        auto* title = entry.find("UIApplicationShortcutItemTitle");
+        if (type && type->asString())
+            items.push_back({*type->asString(), title && title->asString() ? *title->asString() : ""});
+    }
+    return items;
+}
+
+void Application::setURLOpenerForTesting(URLOpener opener, std::function<bool(const URL&)> canOpen) {
+    opener_ = std::move(opener);
+    canOpen_ = std::move(canOpen);
+}
+
+bool Application::canOpenURL(const URL& url) const {
+    if (canOpen_)
+        return canOpen_(url);
+    if (url.isFileURL())
+        return std::filesystem::exists(url.path());
+    if (url.scheme().empty() || QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    if (url.scheme() == "http" || url.scheme() == "https")
+        return true;
+    // Other schemes need a registered handler (mailto: a mail program, say).
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"),
+                 QStringLiteral("x-scheme-handler/") + QString::fromStdString(url.scheme())});
+    if (!query.waitForFinished(2000))
+        return false;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+void Application::openURL(const URL& url, std::function<void(bool)> completion) {
+    bool started = false;
+    if (opener_)
+        started = opener_(url);
+    else
+        // The URL goes as one argument, never through a shell.
+        started = QProcess::startDetached(QStringLiteral("xdg-open"),
+                                          {QString::fromStdString(url.absoluteString())});
+    if (completion)
+        completion(started);
+}
+
+Scene* Application::foregroundActiveScene() const {
+    for (auto& scene : scenes_)
+        if (scene->activationState() == Scene::ActivationState::foregroundActive)
+            return scene.get();
+    return nullptr;
+}
+
+void Application::applicationStateChanged(Scene::ActivationState state) {
+    if (scenes_.empty() || !delegate_ || terminated_)
+        return;
+    auto& scene = *scenes_.front();
+    auto previous = scene.activationState();
+    if (previous == state)
+        return;
+    using S = Scene::ActivationState;
+    if (previous == S::foregroundActive)
+        delegate_->willResignActive(*this);
+    if (state == S::background)
+        delegate_->didEnterBackground(*this);
+    if (previous == S::background)
+        delegate_->willEnterForeground(*this);
+    scene.setActivationState(state);
+    if (state == S::foregroundActive)
+        delegate_->didBecomeActive(*this);
+}
+
+void Application::terminate() {
+    if (delegate_ && !terminated_)
+        delegate_->willTerminate(*this);
+    terminated_ = true;
+}
+
+int applicationMain(int argc, char** argv,
+                    std::function<std::unique_ptr<ApplicationDelegate>()> delegateFactory) {
+    std::vector<std::string> arguments(argv, argv + argc);
+    ProcessInfo::setArguments(arguments);
+    std::optional<std::string> shortcut;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--shortcut" && i + 1 < arguments.size())
+            shortcut = arguments[++i];
+        else if (arguments[i].rfind("--shortcut=", 0) == 0)
+            shortcut = arguments[i].substr(11);
+    }
+
+    QApplication qtApp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("french-verbs"));
+    QApplication::setDesktopFileName(QStringLiteral("french-verbs"));
+
+    SingleInstance instance(SingleInstance::defaultName(Bundle::main().bundleIdentifier()));
+    if (instance.sendToRunningInstance(shortcut.value_or("")))
+        return 0;
+
+    auto& app = Application::shared();
+    auto delegate = delegateFactory();
+    auto titleOf = [&app](const std::string& type) {
+        for (auto& item : app.shortcutItems())
+            if (item.type == type)
+                return item;
+        return ShortcutItem{type, ""};
+    };
+    instance.listen([&app, &delegate, titleOf](const std::string& message) {
+        if (auto window = delegate->window) {
+            window->widget()->show();
+            if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+                window->widget()->raise();
+            window->widget()->activateWindow();
+        }
+        if (!message.empty())
+            app.performShortcutItem(titleOf(message));
+    });
+
+    QObject::connect(&qtApp, &QGuiApplication::applicationStateChanged, [&app](Qt::ApplicationState state) {
+        switch (state) {
+        case Qt::ApplicationActive:
+            app.applicationStateChanged(Scene::ActivationState::foregroundActive);
+            break;
+        case Qt::ApplicationInactive:
+            app.applicationStateChanged(Scene::ActivationState::foregroundInactive);
+            break;
+        default:
+            app.applicationStateChanged(Scene::ActivationState::background);
+            break;
+        }
+    });
+    QObject::connect(&qtApp, &QCoreApplication::aboutToQuit, [&app] { app.terminate(); });
+
+    std::optional<LaunchOptions> options;
+    if (shortcut)
+        options = LaunchOptions{{LaunchOptionsKey::shortcutItem, titleOf(*shortcut)}};
+    try {
+        app.launch(*delegate, *Storyboard::named("Main"), options);
+    } catch (const std::exception& error) {
+        std::cerr << "Unable to start: " << error.what() << std::endl;
+        return 1;
+    }
+    int status = qtApp.exec();
+    delegate->window.reset();
+    return status;
+}
+
+} // namespace kit

@@ -1,0 +1,72 @@
+#include "kit/controllers/SearchController.h"
+
+#include "kit/controllers/ViewController.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/View.h"
+
+namespace kit {
+
+SearchController::SearchController(std::shared_ptr<ViewController> searchResultsController)
+    : results_(std::move(searchResultsController)), searchBar_(std::make_shared<SearchBar>()) {
+    searchBar_->setListener(
+        {[this] { setActive(true); }, [this] { update(); }, [this] { setActive(false); }});
+}
+
+SearchController::~SearchController() {
+    searchBar_->setListener({});
+    if (overlay_)
+        overlay_->removeFromSuperview();
+}
+
+void SearchController::setActive(bool active) {
+    if (active_ == active)
+        return;
+    active_ = active;
+    if (!active) {
+        searchBar_->setText("");
+        searchBar_->resignFirstResponder();
+    }
+    update();
+}
+
+void SearchController::update() {
+    // The results show while a search with text is under way.
+    showResults(active_ && !searchBar_->text().empty());
+    if (updater_)
+        updater_->updateSearchResults(*this);
+}
+
+void SearchController::showResults(bool show) {
+    if (!results_ || !presenting_)
+        return;
+    bool shown = overlay_ && overlay_->superview();
+    if (show == shown)
+        return;
+    ViewController* context = presenting_;
+    for (auto* c = presenting_; c; c = c->parent())
+        if (c->definesPresentationContext) {
+            context = c;
+            break;
+        }
+    View* host = context->view();
+    if (show) {
+        overlay_ = std::make_shared<View>();
+        overlay_->setFrame(host->bounds());
+        overlay_->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+        overlay_->setBackgroundColor(
+            obscuresBackgroundDuringPresentation ? Color::black().withAlphaComponent(0.3) : Color::white());
+        auto content = results_->viewShared();
+        content->setFrame(overlay_->bounds());
+        content->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+        results_->beginAppearanceTransition(true, false);
+        overlay_->addSubview(content);
+        host->addSubview(overlay_);
+        results_->endAppearanceTransition();
+    } else {
+        results_->beginAppearanceTransition(false, false);
+        overlay_->removeFromSuperview();
+        results_->endAppearanceTransition();
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "kit/controllers/NavigationController.h"
+#include "kit/controllers/SideMenuSettings.h"
+
+namespace kit {
+
+// The side drawer: a navigation controller presented from the left edge over the dimmed
+// screen that presents it (the segue kind "drawer"). A click on the dimmed part closes it.
+class SideMenuNavigationController : public NavigationController {
+public:
+    using NavigationController::NavigationController;
+
+    const SideMenuSettings& settings() const { return settings_; }
+    void setSettings(const SideMenuSettings& settings) { settings_ = settings; }
+
+protected:
+    void viewWillAppear(bool animated) override;
+    ModalPresentationStyle effectivePresentationStyle() const override {
+        return ModalPresentationStyle::overFullScreen;
+    }
+    Rect presentationFrame(const Rect& hostBounds, ModalPresentationStyle style) override;
+    double presentationDimming(ModalPresentationStyle style) const override;
+    void presentationProgress(View& content, const Rect& finalFrame, double progress) override;
+    bool dismissesOnOutsideClick(ModalPresentationStyle) const override { return true; }
+    double presentationDuration() const override;
+
+private:
+    SideMenuSettings settings_;
+};
+
+// Keeps the app's drawer between presentations.
+class SideMenuManager {
+public:
+    static SideMenuManager& defaultManager();
+    std::shared_ptr<SideMenuNavigationController> leftMenuNavigationController;
+};
+
+} // namespace kit

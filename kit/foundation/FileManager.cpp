@@ -1,0 +1,137 @@
+#include "kit/foundation/FileManager.h"
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Error.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace kit {
+
+namespace {
+const char* kDomain = "NSCocoaErrorDomain";
+
+std::string subfolder(SearchPathDirectory directory) {
+    switch (directory) {
+    case SearchPathDirectory::Document:
+        return "Documents";
+    case SearchPathDirectory::Library:
+        return "Library";
+    case SearchPathDirectory::ApplicationSupport:
+        return "Library/Application Support";
+    case SearchPathDirectory::Caches:
+        return "Library/Caches";
+    case SearchPathDirectory::Preferences:
+        return "Library/Preferences";
+    case SearchPathDirectory::Logs:
+        return "Library/Logs";
+    }
+    return "";
+}
+
+[[noreturn]] void throwFileError(const std::string& what, const std::string& path,
+                                 const std::error_code& ec) {
+    throw Error(kDomain, ec.value(), what + " \"" + path + "\": " + ec.message());
+}
+} // namespace
+
+FileManager& FileManager::defaultManager() {
+    static FileManager manager;
+    return manager;
+}
+
+std::string FileManager::containerPath() const {
+    if (!containerOverride_.empty())
+        return containerOverride_;
+    if (const char* home = std::getenv("FRENCH_VERBS_HOME"); home && *home)
+        return home;
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.local/share";
+    else
+        return "";
+    return base + "/" + Bundle::main().bundleIdentifier();
+}
+
+std::vector<std::string> FileManager::searchPathsForDirectory(SearchPathDirectory directory) const {
+    std::string container = containerPath();
+    if (container.empty())
+        return {};
+    return {container + "/" + subfolder(directory)};
+}
+
+URL FileManager::urlForDirectory(SearchPathDirectory directory) const {
+    auto paths = searchPathsForDirectory(directory);
+    if (paths.empty())
+        throw Error(kDomain, 4, "The folder for the app's data could not be located: no home folder is set.");
+    std::error_code ec;
+    fs::create_directories(paths.front(), ec);
+    if (ec || !fs::is_directory(paths.front()))
+        throwFileError("The folder could not be made", paths.front(),
+                       ec ? ec : std::make_error_code(std::errc::not_a_directory));
+    return URL::fileURLWithPath(paths.front());
+}
+
+bool FileManager::fileExistsAtPath(const std::string& path) const {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+void FileManager::removeItemAtPath(const std::string& path) const {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec)))
+        throwFileError("No such file", path, std::make_error_code(std::errc::no_such_file_or_directory));
+    fs::remove_all(path, ec);
+    if (ec)
+        throwFileError("The file could not be removed", path, ec);
+}
+
+void FileManager::copyItemAtPath(const std::string& from, const std::string& to) const {
+    std::error_code ec;
+    if (fs::exists(to, ec))
+        throwFileError("A file already exists at", to, std::make_error_code(std::errc::file_exists));
+    fs::copy_file(from, to, ec);
+    if (ec)
+        throwFileError("The file could not be copied from \"" + from + "\" to", to, ec);
+}
+
+void FileManager::moveItemAtPath(const std::string& from, const std::string& to) const {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec)
+        throwFileError("The file could not be moved from \"" + from + "\" to", to, ec);
+}
+
+void FileManager::createDirectoryAtPath(const std::string& path) const {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec)
+        throwFileError("The folder could not be made", path, ec);
+}
+
+void FileManager::synchronizeFileAtPath(const std::string& path) const {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        throwFileError("The file could not be opened", path, std::error_code(errno, std::generic_category()));
+    int rc = ::fsync(fd);
+    int error = errno;
+    ::close(fd);
+    if (rc != 0)
+        throwFileError("The file could not be written to disk", path,
+                       std::error_code(error, std::generic_category()));
+}
+
+void FileManager::setContainerPathForTesting(const std::string& path) {
+    containerOverride_ = path;
+}
+
+} // namespace kit

@@ -1,0 +1,159 @@
+#include "kit/foundation/UserDefaults.h"
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/PropertyList.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+namespace kit {
+
+namespace {
+std::string defaultFilePath() {
+    auto paths = FileManager::defaultManager().searchPathsForDirectory(SearchPathDirectory::Preferences);
+    if (paths.empty())
+        return "";
+    return paths.front() + "/" + Bundle::main().bundleIdentifier() + ".plist";
+}
+
+std::string numberText(const Value& value) {
+    if (auto i = value.asInteger())
+        return std::to_string(*i);
+    std::ostringstream out;
+    out << *value.asReal();
+    return out.str();
+}
+} // namespace
+
+UserDefaults& UserDefaults::standard() {
+    static UserDefaults defaults(defaultFilePath());
+    return defaults;
+}
+
+UserDefaults::UserDefaults(std::string filePath) : filePath_(std::move(filePath)) {
+    load();
+}
+
+void UserDefaults::load() {
+    values_.clear();
+    if (filePath_.empty() || !std::filesystem::exists(filePath_))
+        return;
+    auto root = PropertyList::readFile(filePath_);
+    if (root && root->asDictionary()) {
+        values_ = *root->asDictionary();
+        return;
+    }
+    // A damaged store must not stop the app: keep it aside for inspection and start afresh.
+    std::string aside = filePath_ + ".corrupt";
+    std::error_code ec;
+    std::filesystem::rename(filePath_, aside, ec);
+    std::cout << "Settings file " << filePath_ << " could not be read; moved to " << aside << std::endl;
+}
+
+bool UserDefaults::write() const {
+    if (filePath_.empty())
+        return false;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(filePath_).parent_path(), ec);
+    return PropertyList::writeFile(filePath_, Value(values_), PropertyListFormat::XML);
+}
+
+std::optional<Value> UserDefaults::objectForKey(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    if (!value)
+        return false;
+    if (auto b = value->asBool())
+        return *b;
+    if (auto d = value->asReal())
+        return *d != 0;
+    return false;
+}
+
+bool UserDefaults::boolValue(const std::string& key, bool defaultValue) const {
+    auto value = objectForKey(key);
+    if (value) {
+        if (auto b = value->asBool())
+            return *b;
+    }
+    return defaultValue;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    if (!value)
+        return std::nullopt;
+    if (auto* s = value->asString())
+        return *s;
+    if (value->isNumber())
+        return numberText(*value);
+    // A Bool is a number to the platform: it reads back as "1" or "0".
+    if (auto b = value->asBool())
+        return std::string(*b ? "1" : "0");
+    return std::nullopt;
+}
+
+std::int64_t UserDefaults::integerForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    if (!value)
+        return 0;
+    if (auto i = value->asInteger())
+        return *i;
+    if (auto d = value->asReal())
+        return static_cast<std::int64_t>(*d);
+    if (auto b = value->asBool())
+        return *b ? 1 : 0;
+    return 0;
+}
+
+double UserDefaults::doubleForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    if (!value)
+        return 0;
+    if (auto d = value->asReal())
+        return *d;
+    if (auto b = value->asBool())
+        return *b ? 1 : 0;
+    return 0;
+}
+
+float UserDefaults::floatForKey(const std::string& key) const {
+    return static_cast<float>(doubleForKey(key));
+}
+
+void UserDefaults::set(const std::string& key, Value value) {
+    if (value.isNull()) {
+        removeObjectForKey(key);
+        return;
+    }
+    values_[key] = std::move(value);
+    write();
+}
+
+void UserDefaults::removeObjectForKey(const std::string& key) {
+    if (values_.erase(key))
+        write();
+}
+
+bool UserDefaults::synchronize() {
+    return write();
+}
+
+void UserDefaults::resetForTesting(const std::string& filePath) {
+    std::error_code ec;
+    std::filesystem::remove(filePath, ec);
+    filePath_ = filePath;
+    values_.clear();
+}
+
+} // namespace kit

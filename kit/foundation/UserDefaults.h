@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kit/foundation/Value.h"
+
+#include <optional>
+#include <string>
+
+namespace kit {
+
+// The app's settings store: one typed value per key, kept as a property list in the
+// container's Library/Preferences folder. Every change is written through atomically.
+class UserDefaults {
+public:
+    static UserDefaults& standard();
+
+    explicit UserDefaults(std::string filePath);
+
+    // The stored object, or nothing.
+    std::optional<Value> objectForKey(const std::string& key) const;
+    // Bool accessor: a Bool gives its value, a number is true when non-zero, anything
+    // else (absent, a string) is false.
+    bool boolForKey(const std::string& key) const;
+    // The stored object taken as a Bool: a stored Bool gives its value, anything else
+    // (absent or another type) gives `defaultValue`.
+    bool boolValue(const std::string& key, bool defaultValue) const;
+    // String accessor: a string, or a stored number (a Bool as "1" or "0") as text;
+    // otherwise nothing.
+    std::optional<std::string> stringForKey(const std::string& key) const;
+    // Number accessors: 0 when absent or not a number.
+    std::int64_t integerForKey(const std::string& key) const;
+    float floatForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+
+    void set(const std::string& key, Value value);
+    void setBool(const std::string& key, bool value) { set(key, Value(value)); }
+    void setInteger(const std::string& key, std::int64_t value) { set(key, Value(value)); }
+    void setDouble(const std::string& key, double value) { set(key, Value(value)); }
+    void setString(const std::string& key, std::string value) { set(key, Value(std::move(value))); }
+    void removeObjectForKey(const std::string& key);
+    // Writes the store to disk; false when the write failed.
+    bool synchronize();
+
+    const std::string& filePath() const { return filePath_; }
+    // Forgets everything (and the file): tests start from an empty store.
+    void resetForTesting(const std::string& filePath);
+
+private:
+    void load();
+    bool write() const;
+
+    std::string filePath_;
+    Dictionary values_;
+};
+
+} // namespace kit

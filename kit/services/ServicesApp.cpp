@@ -1,0 +1,22 @@
+#include "kit/services/ServicesApp.h"
+
+#include "kit/services/CrashReporter.h"
+
+namespace kit {
+
+namespace {
+bool gConfigured = false;
+}
+
+void ServicesApp::configure() {
+    if (gConfigured)
+        return;
+    gConfigured = true;
+    CrashReporter::shared().start();
+}
+
+bool ServicesApp::isConfigured() {
+    return gConfigured;
+}
+
+} // namespace kit

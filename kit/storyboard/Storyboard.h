@@ -1,0 +1,78 @@
+#pragma once
+
+#include "kit/controllers/StoryboardSegue.h"
+#include "kit/storyboard/detail/StoryboardElement.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace kit {
+
+class View;
+class TableView;
+class CollectionView;
+class TableViewCell;
+class StoryboardObject;
+class ViewController;
+struct StoryboardOwner;
+
+// The app's screens, their view hierarchies and segues, read from an XML file of ours:
+//
+//   <storyboard initialScene="split">
+//     <scene id="home" class="HomeViewController" title="...">
+//       <view> <label outlet="titleLabel" tag="100" frame="0 0 320 44" autoresizing="2"/> ... </view>
+//       <segue identifier="showDetail" kind="showDetail" destination="detailNav"/>
+//     </scene>
+//     <scene id="detailNav" class="NavigationController" root="detail"/>
+//   </storyboard>
+//
+// Every class, outlet, action, element and segue destination is checked when the file loads,
+// so a name the app does not know fails at once (StoryboardError), not when a screen opens.
+class Storyboard {
+public:
+    // The storyboard "<name>.storyboard" among the app's resources.
+    static std::shared_ptr<Storyboard> named(const std::string& name);
+    static std::shared_ptr<Storyboard> fromFile(const std::string& path);
+    static std::shared_ptr<Storyboard> fromString(const std::string& xml,
+                                                  const std::string& sourceName = "storyboard");
+
+    std::shared_ptr<ViewController> instantiateInitialViewController() const;
+    // Throws StoryboardError when no scene has the identifier.
+    std::shared_ptr<ViewController> instantiateViewController(const std::string& identifier) const;
+    bool hasScene(const std::string& identifier) const { return scenes_.count(identifier) != 0; }
+
+    // Used by ViewController: the scene's view hierarchy with its outlets and actions bound,
+    // and a segue of the scene with a fresh destination.
+    std::shared_ptr<View> makeSceneView(ViewController& owner, const StoryboardElement& scene) const;
+    StoryboardSegue makeSegue(ViewController& source, const StoryboardElement& scene,
+                              const std::string& identifier) const;
+    // Builds one element (and its subtree) for `owner`; used for prototype cells too.
+    std::shared_ptr<View> buildView(const StoryboardElement& element, const StoryboardOwner& owner,
+                                    const std::string& ownerClass, ViewController* retainer) const;
+
+private:
+    explicit Storyboard(StoryboardElement root, std::string sourceName);
+    std::shared_ptr<View> buildHierarchy(std::shared_ptr<View> root, const StoryboardElement& element,
+                                         const StoryboardOwner& owner, const std::string& ownerClass,
+                                         ViewController* retainer, bool applyRootAttributes = true) const;
+    void registerPrototypeCells(TableView& table, const StoryboardElement& element,
+                                ViewController* owner) const;
+    void validateSelectionSegues(const StoryboardElement& scene, const StoryboardElement& element) const;
+    std::shared_ptr<TableViewCell> makeCell(const StoryboardElement& prototype) const;
+    void registerPrototypeItems(CollectionView& collection, const StoryboardElement& element) const;
+    std::shared_ptr<View> makeReusableView(const StoryboardElement& prototype) const;
+    void validate() const;
+    void validateElement(const StoryboardElement& element, const std::string& ownerClass) const;
+    std::string where(const StoryboardElement& element) const;
+    void bindElement(const StoryboardElement& element, const StoryboardObject& object,
+                     const StoryboardOwner& owner, const std::string& ownerClass) const;
+
+    std::shared_ptr<StoryboardElement> root_;
+    std::string sourceName_;
+    std::map<std::string, const StoryboardElement*> scenes_;
+    std::string initialScene_;
+    std::weak_ptr<Storyboard> self_;
+};
+
+} // namespace kit

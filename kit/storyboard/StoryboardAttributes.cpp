@@ -1,0 +1,111 @@
+#include "kit/storyboard/StoryboardAttributes.h"
+
+#include "kit/storyboard/StoryboardError.h"
+#include "kit/storyboard/detail/StoryboardElement.h"
+#include "kit/ui/View.h"
+
+#include <map>
+#include <sstream>
+
+namespace kit::storyboard {
+
+namespace {
+[[noreturn]] void fail(const std::string& what, const std::string& text) {
+    throw StoryboardError("bad " + what + " '" + text + "'");
+}
+} // namespace
+
+Color parseColor(const std::string& text) {
+    static const std::map<std::string, Color> plain = {
+        {"white", Color::white()},         {"black", Color::black()},          {"clear", Color::clear()},
+        {"darkGray", Color::darkGray()},   {"lightGray", Color::lightGray()},  {"gray", Color::gray()},
+        {"lightText", Color::lightText()}, {"systemBlue", Color::systemBlue()}};
+    if (auto it = plain.find(text); it != plain.end())
+        return it->second;
+    if (!text.empty() && text[0] == '#' && (text.size() == 7 || text.size() == 9)) {
+        auto byte = [&](std::size_t at) { return std::stoi(text.substr(at, 2), nullptr, 16); };
+        try {
+            return Color::fromRGB255(byte(1), byte(3), byte(5), text.size() == 9 ? byte(7) / 255.0 : 1.0);
+        } catch (const std::exception&) {
+            fail("colour", text);
+        }
+    }
+    if (auto named = Color::named(text))
+        return *named;
+    fail("colour", text);
+}
+
+double parseNumber(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        double value = std::stod(text, &used);
+        if (used == text.size())
+            return value;
+    } catch (const std::exception&) {
+    }
+    fail("number", text);
+}
+
+bool parseBool(const std::string& text) {
+    if (text == "true" || text == "YES" || text == "1")
+        return true;
+    if (text == "false" || text == "NO" || text == "0")
+        return false;
+    fail("Boolean", text);
+}
+
+Rect parseRect(const std::string& text) {
+    std::istringstream in(text);
+    double x, y, w, h;
+    if (!(in >> x >> y >> w >> h))
+        fail("frame", text);
+    return {x, y, w, h};
+}
+
+unsigned parseAutoresizing(const std::string& text) {
+    static const std::map<std::string, unsigned> names = {
+        {"flexibleLeftMargin", View::FlexibleLeftMargin},
+        {"flexibleWidth", View::FlexibleWidth},
+        {"flexibleRightMargin", View::FlexibleRightMargin},
+        {"flexibleTopMargin", View::FlexibleTopMargin},
+        {"flexibleHeight", View::FlexibleHeight},
+        {"flexibleBottomMargin", View::FlexibleBottomMargin},
+        {"fill", View::FlexibleWidth | View::FlexibleHeight}};
+    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0])))
+        return static_cast<unsigned>(parseNumber(text));
+    unsigned mask = 0;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        auto it = names.find(word);
+        if (it == names.end())
+            fail("autoresizing", word);
+        mask |= it->second;
+    }
+    return mask;
+}
+
+void applyViewAttributes(View& view, const StoryboardElement& element) {
+    if (auto* v = element.attribute("frame"))
+        view.setFrame(parseRect(*v));
+    if (auto* v = element.attribute("autoresizing"))
+        view.setAutoresizingMask(parseAutoresizing(*v));
+    if (auto* v = element.attribute("tag"))
+        view.setTag(static_cast<int>(parseNumber(*v)));
+    if (auto* v = element.attribute("hidden"))
+        view.setHidden(parseBool(*v));
+    if (auto* v = element.attribute("alpha"))
+        view.setAlpha(parseNumber(*v));
+    if (auto* v = element.attribute("backgroundColor"))
+        view.setBackgroundColor(parseColor(*v));
+    if (auto* v = element.attribute("tintColor"))
+        view.setTintColor(parseColor(*v));
+    if (auto* v = element.attribute("accessibilityIdentifier"))
+        view.setAccessibilityIdentifier(*v);
+    if (auto* v = element.attribute("clipsToBounds"))
+        view.setClipsToBounds(parseBool(*v));
+    if (auto* v = element.attribute("cornerRadius"))
+        view.layer().setCornerRadius(parseNumber(*v));
+}
+
+} // namespace kit::storyboard

@@ -1,0 +1,16 @@
+#include "kit/ui/AttributedString.h"
+
+#include <QString>
+
+namespace kit {
+
+AttributedString::AttributedString(std::string text, Attributes attributes) : text_(std::move(text)) {
+    if (attributes.font || attributes.foregroundColor)
+        runs_.push_back({0, int(QString::fromStdString(text_).size()), attributes});
+}
+
+void AttributedString::addAttributes(const Attributes& attributes, int location, int length) {
+    runs_.push_back({location, length, attributes});
+}
+
+} // namespace kit

@@ -1,0 +1,114 @@
+#include "kit/ui/BarButtonItem.h"
+
+#include <QAction>
+#include <QToolButton>
+
+namespace kit {
+
+BarButtonItem::BarButtonItem() = default;
+
+BarButtonItem::BarButtonItem(std::shared_ptr<Image> image, Action action)
+    : image_(std::move(image)), action_(std::move(action)) {}
+
+BarButtonItem::BarButtonItem(const std::string& title, Action action)
+    : title_(title), action_(std::move(action)) {}
+
+BarButtonItem::BarButtonItem(SystemItem item, Action action) : systemItem_(item), action_(std::move(action)) {
+    if (item == SystemItem::Done)
+        style_ = Style::Done;
+}
+
+BarButtonItem::~BarButtonItem() = default;
+
+std::string BarButtonItem::displayTitle() const {
+    if (!title_.empty())
+        return title_;
+    switch (systemItem_) {
+    case SystemItem::Done:
+        return "Done";
+    case SystemItem::Cancel:
+        return "Cancel";
+    default:
+        return {};
+    }
+}
+
+void BarButtonItem::setTitle(const std::string& title) {
+    title_ = title;
+    sync();
+}
+
+void BarButtonItem::setImage(std::shared_ptr<Image> image) {
+    image_ = std::move(image);
+    sync();
+}
+
+void BarButtonItem::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    sync();
+}
+
+void BarButtonItem::setStyle(Style style) {
+    style_ = style;
+    sync();
+}
+
+void BarButtonItem::setTintColor(std::optional<Color> color) {
+    tint_ = color;
+    sync();
+}
+
+void BarButtonItem::setInheritedTintColor(const Color& color) {
+    if (color == inheritedTint_)
+        return;
+    inheritedTint_ = color;
+    sync();
+}
+
+void BarButtonItem::trigger() {
+    if (!enabled_ || !action_)
+        return;
+    auto keep = weak_from_this().lock(); // the action may drop the last other reference
+    auto action = action_;
+    action(*this);
+}
+
+QAction* BarButtonItem::qAction() {
+    if (!qAction_) {
+        qAction_ = std::make_unique<QAction>();
+        QObject::connect(qAction_.get(), &QAction::triggered, qAction_.get(), [this] { trigger(); });
+        sync();
+    }
+    return qAction_.get();
+}
+
+void BarButtonItem::sync() {
+    if (!qAction_)
+        return;
+    qAction_->setText(QString::fromStdString(displayTitle()));
+    qAction_->setEnabled(enabled_);
+    // Bar images are templates unless made "always original": they take the bar's tint.
+    const Color tint = tint_.value_or(inheritedTint_);
+    if (image_)
+        qAction_->setIcon(
+            image_->toIcon(image_->drawsAsTemplate(true) ? std::optional<Color>(tint) : std::nullopt));
+    else
+        qAction_->setIcon(QIcon());
+    QFont font = qAction_->font();
+    font.setBold(style_ == Style::Done);
+    qAction_->setFont(font);
+}
+
+QToolButton* BarButtonItem::makeToolButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setDefaultAction(qAction());
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(image_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+    button->setIconSize(QSize(24, 24));
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, tint_.value_or(inheritedTint_).toQColor());
+    button->setPalette(palette);
+    return button;
+}
+
+} // namespace kit

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "kit/ui/Color.h"
+#include "kit/ui/Image.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAction;
+class QToolButton;
+class QWidget;
+
+namespace kit {
+
+// A button of a navigation bar or toolbar. It holds only data; bars show it through its QAction,
+// which follows every change of title, image, enabled state and tint.
+class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
+public:
+    enum class SystemItem { None, Done, Cancel, FlexibleSpace, FixedSpace };
+    enum class Style { Plain, Done };
+    using Action = std::function<void(BarButtonItem& sender)>;
+
+    BarButtonItem();
+    BarButtonItem(std::shared_ptr<Image> image, Action action = {});
+    BarButtonItem(const std::string& title, Action action = {});
+    explicit BarButtonItem(SystemItem item, Action action = {});
+    BarButtonItem(const BarButtonItem&) = delete;
+    BarButtonItem& operator=(const BarButtonItem&) = delete;
+    ~BarButtonItem();
+
+    SystemItem systemItem() const { return systemItem_; }
+    bool isSpace() const {
+        return systemItem_ == SystemItem::FlexibleSpace || systemItem_ == SystemItem::FixedSpace;
+    }
+
+    const std::string& title() const { return title_; }
+    void setTitle(const std::string& title);
+    std::shared_ptr<Image> image() const { return image_; }
+    void setImage(std::shared_ptr<Image> image);
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    Style style() const { return style_; }
+    void setStyle(Style style);
+    std::optional<Color> tintColor() const { return tint_; }
+    void setTintColor(std::optional<Color> color);
+    // The tint of the bar that shows the item, used when the item has none of its own.
+    void setInheritedTintColor(const Color& color);
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    // Width of a fixed space, in points.
+    double width() const { return width_; }
+    void setWidth(double width) { width_ = width; }
+
+    void setAction(Action action) { action_ = std::move(action); }
+    // What a tap does: runs the action (when enabled).
+    void trigger();
+
+    // The Qt action that shows the item; made on first use and owned by the item.
+    QAction* qAction();
+    // A tool button for the item, owned by the parent.
+    QToolButton* makeToolButton(QWidget* parent);
+
+private:
+    void sync();
+    std::string displayTitle() const;
+
+    SystemItem systemItem_ = SystemItem::None;
+    std::string title_;
+    std::shared_ptr<Image> image_;
+    bool enabled_ = true;
+    Style style_ = Style::Plain;
+    std::optional<Color> tint_;
+    Color inheritedTint_ = Color::systemBlue();
+    int tag_ = 0;
+    double width_ = 0;
+    Action action_;
+    std::unique_ptr<QAction> qAction_;
+};
+
+} // namespace kit

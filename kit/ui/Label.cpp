@@ -1,0 +1,191 @@
+#include "kit/ui/Label.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPalette>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <cmath>
+
+namespace kit {
+
+namespace {
+constexpr double kUnbounded = 1e6;
+
+Qt::Alignment toQt(TextAlignment a) {
+    switch (a) {
+    case TextAlignment::Center:
+        return Qt::AlignHCenter;
+    case TextAlignment::Right:
+        return Qt::AlignRight;
+    case TextAlignment::Justified:
+        return Qt::AlignJustify;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+} // namespace
+
+Label::Label() : Label(Rect{}) {}
+
+Label::Label(const Rect& frame) : View(frame) {}
+
+Label::~Label() = default;
+
+void Label::changed() {
+    widget()->setAccessibleDescription(QString::fromStdString(text_));
+    widget()->updateGeometry();
+    setNeedsDisplay();
+}
+
+void Label::setText(const std::string& text) {
+    text_ = text;
+    attributed_.reset();
+    changed();
+}
+
+void Label::setAttributedText(const AttributedString& text) {
+    attributed_ = text;
+    text_ = text.string();
+    changed();
+}
+
+void Label::setFont(const Font& font) {
+    font_ = font;
+    changed();
+}
+
+void Label::setTextColor(std::optional<Color> color) {
+    textColor_ = color;
+    setNeedsDisplay();
+}
+
+void Label::setTextAlignment(TextAlignment alignment) {
+    alignment_ = alignment;
+    setNeedsDisplay();
+}
+
+void Label::setNumberOfLines(int lines) {
+    numberOfLines_ = std::max(0, lines);
+    changed();
+}
+
+void Label::setAdjustsFontSizeToFitWidth(bool adjusts) {
+    adjustsFontSize_ = adjusts;
+    setNeedsDisplay();
+}
+
+void Label::setMinimumScaleFactor(double factor) {
+    minimumScaleFactor_ = std::clamp(factor, 0.0, 1.0);
+    setNeedsDisplay();
+}
+
+std::unique_ptr<QTextDocument> Label::makeDocument(double scale, double width) const {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDocumentMargin(0);
+    doc->setDefaultFont(font_.withSize(font_.pointSize() * scale).toQFont());
+    QTextOption option(toQt(alignment_));
+    option.setWrapMode(numberOfLines_ == 1 ? QTextOption::NoWrap : QTextOption::WordWrap);
+    doc->setDefaultTextOption(option);
+
+    const QString all = QString::fromStdString(text_);
+    QTextCursor cursor(doc.get());
+    QTextCharFormat base;
+    base.setFont(doc->defaultFont());
+    const QColor color =
+        textColor_ ? textColor_->toQColor() : widget()->palette().color(QPalette::WindowText);
+    base.setForeground(color);
+    cursor.insertText(all, base);
+    if (attributed_) {
+        for (const auto& run : attributed_->runs()) {
+            QTextCursor c(doc.get());
+            c.setPosition(std::clamp(run.location, 0, int(all.size())));
+            c.setPosition(std::clamp(run.location + run.length, 0, int(all.size())), QTextCursor::KeepAnchor);
+            QTextCharFormat f;
+            if (run.attributes.font)
+                f.setFont(run.attributes.font->withSize(run.attributes.font->pointSize() * scale).toQFont());
+            if (run.attributes.foregroundColor)
+                f.setForeground(run.attributes.foregroundColor->toQColor());
+            c.mergeCharFormat(f);
+        }
+    }
+    doc->setTextWidth(numberOfLines_ == 1 ? -1 : width);
+    return doc;
+}
+
+double Label::currentFontScale() const {
+    if (!adjustsFontSize_ || text_.empty() || frame().width() <= 0)
+        return 1;
+    const double ideal =
+        attributed_ ? makeDocument(1, kUnbounded)->idealWidth()
+                    : QFontMetricsF(font_.toQFont()).horizontalAdvance(QString::fromStdString(text_));
+    if (ideal <= frame().width())
+        return 1;
+    return std::max(minimumScaleFactor_ > 0 ? minimumScaleFactor_ : 0.01, frame().width() / ideal);
+}
+
+Size Label::sizeThatFits(Size size) const {
+    const double width = size.width > 0 ? size.width : kUnbounded;
+    if (text_.empty())
+        return {0, 0};
+    if (!attributed_) {
+        // Plain text measures without a text document (rows measure many labels while scrolling).
+        const QFontMetricsF fm(font_.toQFont());
+        const QString text = QString::fromStdString(text_);
+        if (numberOfLines_ == 1)
+            return {std::ceil(std::min(fm.horizontalAdvance(text), width)), std::ceil(fm.height())};
+        QRectF r =
+            fm.boundingRect(QRectF(0, 0, width, kUnbounded), int(Qt::TextWordWrap | toQt(alignment_)), text);
+        double height = r.height();
+        if (numberOfLines_ > 1)
+            height = std::min(height, fm.lineSpacing() * numberOfLines_);
+        return {std::ceil(std::min(r.width(), width)), std::ceil(height)};
+    }
+    auto doc = makeDocument(1, width);
+    double height = doc->size().height();
+    if (numberOfLines_ > 1) {
+        // Keep at most that many lines.
+        const double lineHeight = QFontMetricsF(font_.toQFont()).lineSpacing();
+        height = std::min(height, lineHeight * numberOfLines_);
+    }
+    if (text_.empty())
+        height = 0;
+    return {std::ceil(std::min(doc->idealWidth(), width)), std::ceil(height)};
+}
+
+void Label::draw(QPainter& painter) {
+    if (text_.empty())
+        return;
+    const Rect b = bounds();
+    if (!attributed_) {
+        const double scale = currentFontScale();
+        painter.setFont(font_.withSize(font_.pointSize() * scale).toQFont());
+        painter.setPen(textColor_ ? textColor_->toQColor() : widget()->palette().color(QPalette::WindowText));
+        int flags = int(toQt(alignment_)) | Qt::AlignVCenter;
+        if (numberOfLines_ != 1)
+            flags |= Qt::TextWordWrap;
+        const QRectF r(0, 0, b.width(), b.height());
+        QString text = QString::fromStdString(text_);
+        if (numberOfLines_ == 1)
+            text = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(b.width()));
+        painter.drawText(r, flags, text);
+        return;
+    }
+    auto doc = makeDocument(currentFontScale(), b.width());
+    if (numberOfLines_ == 1) {
+        // One line keeps its alignment within the bounds even without a text width.
+        doc->setTextWidth(std::max(b.width(), doc->idealWidth()));
+    }
+    const double h = doc->size().height();
+    painter.save();
+    painter.setClipRect(QRectF(0, 0, b.width(), b.height()));
+    painter.translate(0, std::max(0.0, (b.height() - h) / 2));
+    QAbstractTextDocumentLayout::PaintContext context;
+    doc->documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+} // namespace kit

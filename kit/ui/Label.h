@@ -1,0 +1,66 @@
+#pragma once
+
+#include "kit/ui/AttributedString.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/View.h"
+
+#include <optional>
+#include <string>
+
+class QTextDocument;
+
+namespace kit {
+
+enum class TextAlignment { Natural, Left, Center, Right, Justified };
+
+// Read-only text, drawn centred vertically in its bounds as on the phone platform.
+class Label : public View {
+public:
+    Label();
+    explicit Label(const Rect& frame);
+    ~Label() override;
+
+    const std::string& text() const { return text_; }
+    void setText(const std::string& text);
+    // Attributed text replaces the plain text (and the reverse); its runs override font and colour.
+    const std::optional<AttributedString>& attributedText() const { return attributed_; }
+    void setAttributedText(const AttributedString& text);
+
+    Font font() const { return font_; }
+    void setFont(const Font& font);
+    // Unset means the palette's text colour (light or dark appearance).
+    std::optional<Color> textColor() const { return textColor_; }
+    void setTextColor(std::optional<Color> color);
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment alignment);
+    // 0 means as many lines as the text needs.
+    int numberOfLines() const { return numberOfLines_; }
+    void setNumberOfLines(int lines);
+    bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    double minimumScaleFactor() const { return minimumScaleFactor_; }
+    void setMinimumScaleFactor(double factor);
+
+    // The scale applied to the fonts at the current width (1 unless shrinking to fit).
+    double currentFontScale() const;
+
+    Size sizeThatFits(Size size) const override;
+
+protected:
+    void draw(QPainter& painter) override;
+
+private:
+    void changed();
+    std::unique_ptr<QTextDocument> makeDocument(double scale, double width) const;
+
+    std::string text_;
+    std::optional<AttributedString> attributed_;
+    Font font_;
+    std::optional<Color> textColor_;
+    TextAlignment alignment_ = TextAlignment::Natural;
+    int numberOfLines_ = 1;
+    bool adjustsFontSize_ = false;
+    double minimumScaleFactor_ = 0;
+};
+
+} // namespace kit

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "kit/ui/NavigationBarAppearance.h"
+#include "kit/ui/View.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kit {
+
+class NavigationItem;
+
+// The bar at the top of a navigation controller: back button, left items, title, right items,
+// and the top screen's search bar below them.
+class NavigationBar : public View {
+public:
+    // Values every new bar starts from (the app sets them once at launch).
+    struct Appearance {
+        std::optional<Color> tintColor;
+        std::optional<NavigationBarAppearance> standardAppearance;
+        std::optional<NavigationBarAppearance> scrollEdgeAppearance;
+    };
+    static Appearance& appearance();
+
+    static constexpr double barHeight = 44;
+    static constexpr double largeTitleHeight = 52;
+
+    NavigationBar();
+
+    bool prefersLargeTitles() const { return prefersLargeTitles_; }
+    void setPrefersLargeTitles(bool prefers);
+    const NavigationBarAppearance& standardAppearance() const { return standard_; }
+    void setStandardAppearance(const NavigationBarAppearance& appearance);
+    const NavigationBarAppearance& scrollEdgeAppearance() const { return scrollEdge_; }
+    void setScrollEdgeAppearance(const NavigationBarAppearance& appearance) { scrollEdge_ = appearance; }
+
+    // Shows `item`; `backTitle` non-empty shows a back button with that title.
+    void show(NavigationItem* item, const std::string& backTitle, std::function<void()> back);
+    // The height the bar needs for what it shows.
+    double preferredHeight() const;
+
+    const std::string& displayedTitle() const { return title_; }
+    bool isBackButtonShown() const;
+    // Presses the back button (keyboard shortcut and tests).
+    void pressBack();
+
+protected:
+    void tintColorDidChange() override;
+    void layoutSubviews() override;
+
+private:
+    void refresh();
+    void applyColours();
+
+    QWidget* barRow_ = nullptr;
+    QHBoxLayout* leftLayout_ = nullptr;
+    QHBoxLayout* rightLayout_ = nullptr;
+    QToolButton* backButton_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* largeTitleLabel_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    NavigationItem* item_ = nullptr;
+    std::string title_;
+    std::function<void()> back_;
+    std::shared_ptr<View> searchBarView_;
+    bool prefersLargeTitles_ = false;
+    bool ready_ = false;
+    NavigationBarAppearance standard_;
+    NavigationBarAppearance scrollEdge_;
+};
+
+} // namespace kit

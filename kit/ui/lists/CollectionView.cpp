@@ -1,0 +1,309 @@
+#include "kit/ui/lists/CollectionView.h"
+
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+CollectionView::CollectionView(const Rect& frame) : ScrollView(frame) {}
+
+CollectionView::~CollectionView() {
+    visible_.clear();
+    headers_.clear();
+    cellPool_.clear();
+    supplementaryPool_.clear();
+}
+
+void CollectionView::setDataSource(CollectionViewDataSource* dataSource) {
+    dataSource_ = dataSource;
+    needsReload_ = true;
+    setNeedsLayout();
+}
+
+void CollectionView::setDelegate(CollectionViewDelegateFlowLayout* delegate) {
+    delegate_ = delegate;
+    layoutDirty_ = true;
+    setNeedsLayout();
+}
+
+void CollectionView::registerCellFactory(const std::string& identifier, CellFactory factory) {
+    cellPool_.registerFactory(identifier, std::move(factory));
+}
+
+void CollectionView::registerSupplementaryViewFactory(const std::string& kind, const std::string& identifier,
+                                                      SupplementaryFactory factory) {
+    supplementaryPool_.registerFactory(supplementaryKey(kind, identifier), std::move(factory));
+}
+
+std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier,
+                                                                        const IndexPath&) {
+    return cellPool_.dequeue(identifier, contentWidget(),
+                             [] { return std::make_shared<CollectionViewCell>(); });
+}
+
+std::shared_ptr<CollectionReusableView>
+CollectionView::dequeueReusableSupplementaryView(const std::string& kind, const std::string& identifier,
+                                                 const IndexPath&) {
+    // The pool files supplementary views under kind and identifier together.
+    return supplementaryPool_.dequeue(supplementaryKey(kind, identifier), contentWidget(),
+                                      [] { return std::make_shared<CollectionReusableView>(); });
+}
+
+int CollectionView::numberOfItems(int section) const {
+    return section >= 0 && section < numberOfSections() ? int(sections_[std::size_t(section)].items.size())
+                                                        : 0;
+}
+
+void CollectionView::reloadData() {
+    needsReload_ = true;
+    if (laying_) {
+        setNeedsLayout();
+        return;
+    }
+    layoutVisible();
+}
+
+void CollectionView::reloadNow() {
+    needsReload_ = false;
+    for (auto& [ip, cell] : visible_) {
+        cell->widget()->hide();
+        cellPool_.put(cell);
+    }
+    visible_.clear();
+    for (auto& [s, header] : headers_) {
+        header->widget()->hide();
+        supplementaryPool_.put(header);
+    }
+    headers_.clear();
+    sections_.clear();
+    if (dataSource_) {
+        const int count = std::max(0, dataSource_->numberOfSections(*this));
+        sections_.resize(std::size_t(count));
+        for (int s = 0; s < count; ++s)
+            sections_[std::size_t(s)].items.resize(
+                std::size_t(std::max(0, dataSource_->numberOfItems(*this, s))));
+    }
+    layoutDirty_ = true;
+}
+
+void CollectionView::computeLayout() {
+    layoutDirty_ = false;
+    const double width = frame().width();
+    double y = 0;
+    for (int s = 0; s < numberOfSections(); ++s) {
+        Section& sec = sections_[std::size_t(s)];
+        auto ask = [&](auto answer, auto fallback) { return answer.value_or(fallback); };
+        const EdgeInsets inset = ask(delegate_ ? delegate_->insetForSection(*this, layout_, s) : std::nullopt,
+                                     layout_.sectionInset);
+        const double lineSpacing =
+            ask(delegate_ ? delegate_->minimumLineSpacingForSection(*this, layout_, s) : std::nullopt,
+                layout_.minimumLineSpacing);
+        const double itemSpacing =
+            ask(delegate_ ? delegate_->minimumInteritemSpacingForSection(*this, layout_, s) : std::nullopt,
+                layout_.minimumInteritemSpacing);
+        const Size headerSize =
+            ask(delegate_ ? delegate_->referenceSizeForHeader(*this, layout_, s) : std::nullopt,
+                layout_.headerReferenceSize);
+        sec.header = {0, y, width, headerSize.height};
+        y += headerSize.height + inset.top;
+
+        // Fill lines left to right; full lines spread their items over the width.
+        const double left = inset.left, right = width - inset.right;
+        std::vector<std::size_t> line;
+        double x = left, lineHeight = 0;
+        bool firstLine = true;
+        auto closeLine = [&](bool last) {
+            if (line.empty())
+                return;
+            double used = 0;
+            for (auto i : line)
+                used += sec.items[i].width();
+            const double free = std::max(0.0, right - left - used);
+            if (line.size() > 1) {
+                const double gap = free / double(line.size() - 1);
+                double cx = left;
+                for (auto i : line) {
+                    sec.items[i].origin.x = cx;
+                    cx += sec.items[i].width() + gap;
+                }
+            } else if (firstLine && last) {
+                sec.items[line.front()].origin.x = left + free / 2; // a lone item is centred
+            }
+            for (auto i : line)
+                sec.items[i].origin.y = y + (lineHeight - sec.items[i].height()) / 2;
+            y += lineHeight;
+            line.clear();
+            firstLine = false;
+        };
+        for (std::size_t i = 0; i < sec.items.size(); ++i) {
+            const Size size =
+                ask(delegate_ ? delegate_->sizeForItem(*this, layout_, {s, int(i)}) : std::nullopt,
+                    layout_.itemSize);
+            if (!line.empty() && x + size.width > right + 0.001) {
+                closeLine(false);
+                y += lineSpacing;
+                x = left;
+                lineHeight = 0;
+            }
+            sec.items[i] = {x, 0, size.width, size.height};
+            line.push_back(i);
+            x += size.width + itemSpacing;
+            lineHeight = std::max(lineHeight, size.height);
+        }
+        closeLine(true);
+        y += inset.bottom;
+    }
+    setContentSize({width, y});
+}
+
+void CollectionView::layoutSubviews() {
+    ScrollView::layoutSubviews();
+    layoutDirty_ = true; // the width decides the lines
+    layoutVisible();
+}
+
+void CollectionView::contentOffsetDidChange() {
+    layoutVisible();
+}
+
+void CollectionView::layoutVisible() {
+    if (laying_)
+        return;
+    laying_ = true;
+    if (needsReload_)
+        reloadNow();
+    if (layoutDirty_)
+        computeLayout();
+    const Rect sight{0, contentOffset().y, frame().width(), frame().height()};
+
+    std::vector<IndexPath> wanted;
+    std::vector<int> wantedHeaders;
+    for (int s = 0; s < numberOfSections(); ++s) {
+        const Section& sec = sections_[std::size_t(s)];
+        if (sec.header.height() > 0 && sec.header.intersects(sight))
+            wantedHeaders.push_back(s);
+        for (std::size_t i = 0; i < sec.items.size(); ++i)
+            if (sec.items[i].intersects(sight))
+                wanted.push_back({s, int(i)});
+    }
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (!std::binary_search(wanted.begin(), wanted.end(), it->first)) {
+            it->second->widget()->hide();
+            cellPool_.put(it->second);
+            it = visible_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = headers_.begin(); it != headers_.end();) {
+        if (!std::binary_search(wantedHeaders.begin(), wantedHeaders.end(), it->first)) {
+            it->second->widget()->hide();
+            supplementaryPool_.put(it->second);
+            it = headers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const IndexPath& ip : wanted) {
+        if (visible_.count(ip) || !dataSource_)
+            continue;
+        auto cell = dataSource_->cellForItem(*this, ip);
+        if (!cell)
+            continue;
+        if (cell->widget()->parentWidget() != contentWidget())
+            cell->widget()->setParent(contentWidget());
+        visible_[ip] = cell;
+    }
+    for (int s : wantedHeaders) {
+        if (headers_.count(s) || !dataSource_)
+            continue;
+        auto header = dataSource_->viewForSupplementaryElement(*this, ElementKindSectionHeader, {s, 0});
+        if (!header)
+            continue;
+        if (header->widget()->parentWidget() != contentWidget())
+            header->widget()->setParent(contentWidget());
+        headers_[s] = header;
+    }
+    for (auto& [ip, cell] : visible_) {
+        cell->setFrame(sections_[std::size_t(ip.section)].items[std::size_t(ip.item())]);
+        cell->layoutIfNeeded();
+        cell->widget()->show();
+    }
+    for (auto& [s, header] : headers_) {
+        header->setFrame(sections_[std::size_t(s)].header);
+        header->layoutIfNeeded();
+        header->widget()->show();
+    }
+    laying_ = false;
+}
+
+std::shared_ptr<CollectionViewCell> CollectionView::cellForItem(const IndexPath& ip) const {
+    return viewAt(visible_, ip);
+}
+
+std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() const {
+    return allViews(visible_);
+}
+
+std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const {
+    return allPaths(visible_);
+}
+
+std::optional<IndexPath> CollectionView::indexPathForItem(Point point) {
+    if (needsReload_ || layoutDirty_)
+        layoutVisible();
+    for (int s = 0; s < numberOfSections(); ++s) {
+        const auto& items = sections_[std::size_t(s)].items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].contains(point))
+                return IndexPath{s, int(i)};
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell* cell) const {
+    return pathOf(visible_, cell);
+}
+
+Rect CollectionView::frameForItem(const IndexPath& ip) {
+    if (needsReload_ || layoutDirty_)
+        layoutVisible();
+    if (ip.item() < 0 || ip.item() >= numberOfItems(ip.section))
+        return {};
+    return sections_[std::size_t(ip.section)].items[std::size_t(ip.item())];
+}
+
+std::size_t CollectionView::materializedViewCount() const {
+    return visible_.size() + headers_.size() + cellPool_.pooledCount() + supplementaryPool_.pooledCount();
+}
+
+void CollectionView::tapItem(const IndexPath& ip) {
+    if (ip.item() < 0 || ip.item() >= numberOfItems(ip.section))
+        return;
+    if (delegate_)
+        delegate_->didSelectItem(*this, ip);
+}
+
+bool CollectionView::handleEvent(QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton)
+            return ScrollView::handleEvent(event);
+        const auto ip = indexPathForItem({me->position().x(), me->position().y() + contentOffset().y});
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressed_ = ip;
+        } else {
+            if (ip && ip == pressed_)
+                tapItem(*ip);
+            pressed_.reset();
+        }
+        event->accept();
+        return true;
+    }
+    return ScrollView::handleEvent(event);
+}
+
+} // namespace kit

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "kit/foundation/IndexPath.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/lists/CollectionReusableView.h"
+#include "kit/ui/lists/CollectionViewCell.h"
+#include "kit/ui/lists/CollectionViewDataSource.h"
+#include "kit/ui/lists/CollectionViewDelegateFlowLayout.h"
+#include "kit/ui/lists/CollectionViewFlowLayout.h"
+#include "kit/ui/lists/IndexedViews.h"
+#include "kit/ui/lists/detail/ReusePool.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// Items laid out by a flow layout, scrolled vertically. As with the table, only the items and
+// section headers in sight have views; they are reused by identifier.
+class CollectionView : public ScrollView {
+public:
+    static constexpr const char* ElementKindSectionHeader = "SectionHeader";
+    using CellFactory = std::function<std::shared_ptr<CollectionViewCell>()>;
+    using SupplementaryFactory = std::function<std::shared_ptr<CollectionReusableView>()>;
+
+    explicit CollectionView(const Rect& frame = {0, 0, 320, 480});
+    ~CollectionView() override;
+
+    CollectionViewDataSource* dataSource() const { return dataSource_; }
+    void setDataSource(CollectionViewDataSource* dataSource);
+    CollectionViewDelegateFlowLayout* delegate() const { return delegate_; }
+    void setDelegate(CollectionViewDelegateFlowLayout* delegate);
+    CollectionViewFlowLayout& collectionViewLayout() { return layout_; }
+
+    void registerCellFactory(const std::string& identifier, CellFactory factory);
+    void registerSupplementaryViewFactory(const std::string& kind, const std::string& identifier,
+                                          SupplementaryFactory factory);
+    // A pooled view, else a new one from the factory (a plain one when none is registered).
+    std::shared_ptr<CollectionViewCell> dequeueReusableCell(const std::string& identifier,
+                                                            const IndexPath& indexPath);
+    std::shared_ptr<CollectionReusableView> dequeueReusableSupplementaryView(const std::string& kind,
+                                                                             const std::string& identifier,
+                                                                             const IndexPath& indexPath);
+
+    void reloadData();
+    int numberOfSections() const { return int(sections_.size()); }
+    int numberOfItems(int section) const;
+
+    // The cell of an item in sight, else null.
+    std::shared_ptr<CollectionViewCell> cellForItem(const IndexPath& indexPath) const;
+    std::vector<std::shared_ptr<CollectionViewCell>> visibleCells() const;
+    std::vector<IndexPath> indexPathsForVisibleItems() const;
+    std::optional<IndexPath> indexPathForItem(Point point);
+    std::optional<IndexPath> indexPathForCell(const CollectionViewCell* cell) const;
+    Rect frameForItem(const IndexPath& indexPath);
+    std::size_t materializedViewCount() const;
+
+    // What a click on an item does.
+    void tapItem(const IndexPath& indexPath);
+
+protected:
+    void layoutSubviews() override;
+    void contentOffsetDidChange() override;
+    bool handleEvent(QEvent* event) override;
+
+private:
+    struct Section {
+        Rect header;
+        std::vector<Rect> items;
+    };
+    void reloadNow();
+    void computeLayout();
+    void layoutVisible();
+    std::string supplementaryKey(const std::string& kind, const std::string& identifier) const {
+        return kind + "/" + identifier;
+    }
+
+    CollectionViewDataSource* dataSource_ = nullptr;
+    CollectionViewDelegateFlowLayout* delegate_ = nullptr;
+    CollectionViewFlowLayout layout_;
+    ReusePool<CollectionViewCell> cellPool_;
+    ReusePool<CollectionReusableView> supplementaryPool_;
+    std::vector<Section> sections_;
+    IndexedViews<CollectionViewCell> visible_;
+    std::map<int, std::shared_ptr<CollectionReusableView>> headers_;
+    bool needsReload_ = true;
+    bool layoutDirty_ = true;
+    bool laying_ = false;
+    std::optional<IndexPath> pressed_;
+};
+
+} // namespace kit

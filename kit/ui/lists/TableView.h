@@ -1,0 +1,219 @@
+#pragma once
+
+#include "kit/foundation/IndexPath.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/lists/IndexedViews.h"
+#include "kit/ui/lists/SwipeActionsConfiguration.h"
+#include "kit/ui/lists/TableViewCell.h"
+#include "kit/ui/lists/TableViewDataSource.h"
+#include "kit/ui/lists/TableViewDelegate.h"
+#include "kit/ui/lists/detail/ReusePool.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QVariantAnimation;
+class QWidget;
+
+namespace kit {
+
+// A scrolling list of rows in sections. Only the rows in sight have cells: cells that scroll away go
+// back to a pool per reuse identifier and are handed out again by dequeueReusableCell. Row heights are
+// fixed, given by the delegate, or measured from the cells (self-sizing), with an estimate for rows
+// not yet seen. Coordinates of the table (indexPathForRow, rectForRow, converted points) are content
+// coordinates: bounds().origin is the scroll position.
+class TableView : public ScrollView {
+public:
+    enum class Style { Plain, Grouped, InsetGrouped };
+    enum class SeparatorStyle { None, SingleLine };
+    enum class RowAnimation { None, Fade, Right, Left, Top, Bottom, Middle, Automatic };
+    enum class ScrollPosition { None, Top, Middle, Bottom };
+    static constexpr double AutomaticDimension = -1;
+    using CellFactory = std::function<std::shared_ptr<TableViewCell>()>;
+
+    explicit TableView(Style style = Style::Plain);
+    TableView(const Rect& frame, Style style);
+    ~TableView() override;
+
+    Style style() const { return style_; }
+    TableViewDataSource* dataSource() const { return dataSource_; }
+    void setDataSource(TableViewDataSource* dataSource);
+    TableViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(TableViewDelegate* delegate) { delegate_ = delegate; }
+
+    // Cells by reuse identifier: storyboard prototypes and code register how to make one.
+    void registerCellFactory(const std::string& identifier, CellFactory factory);
+    // A cell from the pool, else a new one from the factory (a plain default cell when none is registered).
+    std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& identifier,
+                                                       const IndexPath& indexPath);
+    std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& identifier);
+
+    void reloadData();
+    void beginUpdates();
+    void endUpdates();
+    // Asks the data source again for these rows (after endUpdates when inside an update block).
+    void reloadRows(const std::vector<IndexPath>& indexPaths,
+                    RowAnimation animation = RowAnimation::Automatic);
+    // The data source has already dropped these rows; the rows below close up with an animation.
+    void deleteRows(const std::vector<IndexPath>& indexPaths,
+                    RowAnimation animation = RowAnimation::Automatic);
+
+    int numberOfSections() const { return int(sections_.size()); }
+    int numberOfRows(int section) const;
+
+    // The cell of a row in sight, else null.
+    std::shared_ptr<TableViewCell> cellForRow(const IndexPath& indexPath) const;
+    std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
+    std::vector<IndexPath> indexPathsForVisibleRows() const;
+    std::optional<IndexPath> indexPathForRow(Point point);
+    std::optional<IndexPath> indexPathForCell(const TableViewCell* cell) const;
+    Rect rectForRow(const IndexPath& indexPath);
+    Rect rectForHeader(int section);
+    // Cells the table holds, in sight or pooled: stays small however long the list is.
+    std::size_t materializedCellCount() const;
+
+    std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
+    void selectRow(std::optional<IndexPath> indexPath, bool animated,
+                   ScrollPosition position = ScrollPosition::None);
+    void deselectRow(const IndexPath& indexPath, bool animated);
+    bool allowsSelection() const { return allowsSelection_; }
+    void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
+    // What a tap (or Return) on a row does: select it, run the selection segue hook, tell the delegate.
+    void tapRow(const IndexPath& indexPath);
+    // Run after a tapped row is selected and before the delegate hears of it: storyboard segues
+    // triggered by a cell go here, so they are prepared while the row is still selected.
+    void
+    setSelectionSegueHandler(std::function<void(const IndexPath&, const std::shared_ptr<TableViewCell>&)> h) {
+        selectionSegueHandler_ = std::move(h);
+    }
+
+    double rowHeight() const { return rowHeight_; }
+    void setRowHeight(double height);
+    double estimatedRowHeight() const { return estimatedRowHeight_; }
+    void setEstimatedRowHeight(double height);
+    double sectionHeaderTopPadding() const { return sectionHeaderTopPadding_; }
+    void setSectionHeaderTopPadding(double padding);
+
+    SeparatorStyle separatorStyle() const { return separatorStyle_; }
+    void setSeparatorStyle(SeparatorStyle style);
+    Color separatorColor() const { return separatorColor_; }
+    void setSeparatorColor(const Color& color);
+    EdgeInsets separatorInset() const { return separatorInset_; }
+    void setSeparatorInset(const EdgeInsets& insets);
+
+    std::shared_ptr<View> backgroundView() const { return backgroundView_; }
+    void setBackgroundView(std::shared_ptr<View> view);
+    std::shared_ptr<View> tableHeaderView() const { return tableHeaderView_; }
+    void setTableHeaderView(std::shared_ptr<View> view);
+    std::shared_ptr<View> tableFooterView() const { return tableFooterView_; }
+    void setTableFooterView(std::shared_ptr<View> view);
+
+    void scrollToRow(const IndexPath& indexPath, ScrollPosition position, bool animated);
+
+    // The index titles as last read from the data source, and a tap on one of them.
+    const std::vector<std::string>& sectionIndexTitles() const { return indexTitles_; }
+    void jumpToSectionIndex(int index);
+
+    // Trailing swipe actions: what a horizontal swipe, a right-click or the Left key reveals.
+    bool showTrailingSwipeActions(const IndexPath& indexPath, bool animated = true);
+    void hideSwipeActions(bool animated = true);
+    std::optional<IndexPath> swipedRow() const;
+    std::shared_ptr<SwipeActionsConfiguration> swipeConfiguration() const;
+    // What a tap on the revealed action button at this position does.
+    void performSwipeAction(std::size_t index);
+
+protected:
+    void layoutSubviews() override;
+    bool handleEvent(QEvent* event) override;
+    void tintColorDidChange() override;
+    void contentOffsetDidChange() override;
+
+private:
+    struct Section {
+        int rows = 0;
+        std::optional<std::string> header;
+        std::optional<std::string> footer;
+        double headerHeight = 0;
+        double footerHeight = 0;
+        double top = 0;
+        std::vector<double> heights;
+        std::vector<char> measured;
+        std::vector<double> rowTops; // absolute content y of each row
+    };
+    struct Swipe;
+    class Interaction;
+    class SectionIndex;
+    class HeaderFooter;
+
+    void init();
+    void reloadNow();
+    double resolvedHeight(const IndexPath& ip);
+    double headerHeightFor(const Section& s) const;
+    double footerHeightFor(const Section& s) const;
+    void rebuildOffsets();
+    void ensureOffsets();
+    double contentHeight();
+    void layoutVisible();
+    void placeCell(TableViewCell& cell, const IndexPath& ip);
+    void placeHeadersAndFooters();
+    void enqueue(const std::shared_ptr<TableViewCell>& cell);
+    void updateChrome();
+    void replaceContentView(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
+    std::optional<IndexPath> rowAtContentY(double y);
+    void moveKeyRow(int step);
+    void beginSwipeDrag(const IndexPath& ip);
+    void setSwipeReveal(double offset, bool animated);
+    void finishSwipeDrag();
+    void layoutSwipeButtons();
+    void closeSwipeNow();
+    double swipeActionsWidth() const;
+
+    Style style_;
+    TableViewDataSource* dataSource_ = nullptr;
+    TableViewDelegate* delegate_ = nullptr;
+    ReusePool<TableViewCell> pool_;
+    IndexedViews<TableViewCell> visible_;
+    std::vector<Section> sections_;
+    bool needsReload_ = true;
+    double contentHeight_ = 0;
+    bool offsetsDirty_ = true;
+    bool laying_ = false;
+    int updateDepth_ = 0;
+    std::vector<IndexPath> pendingReloads_;
+
+    double rowHeight_ = AutomaticDimension;
+    double estimatedRowHeight_ = 44;
+    double sectionHeaderTopPadding_ = 6;
+    SeparatorStyle separatorStyle_ = SeparatorStyle::SingleLine;
+    Color separatorColor_ = Color::separator();
+    EdgeInsets separatorInset_{0, 16, 0, 0};
+    bool allowsSelection_ = true;
+    std::optional<IndexPath> selected_;
+    std::optional<IndexPath> keyRow_;
+    std::function<void(const IndexPath&, const std::shared_ptr<TableViewCell>&)> selectionSegueHandler_;
+
+    std::shared_ptr<View> backgroundView_;
+    std::shared_ptr<View> tableHeaderView_;
+    std::shared_ptr<View> tableFooterView_;
+    QWidget* content_ = nullptr; // the scroll view's content widget
+    std::shared_ptr<SectionIndex> sectionIndex_;
+    std::vector<std::string> indexTitles_;
+    std::map<int, std::shared_ptr<HeaderFooter>> headers_;
+    std::map<int, std::shared_ptr<HeaderFooter>> footers_;
+    std::vector<std::shared_ptr<HeaderFooter>> headerPool_;
+
+    // A deleted row's space closing up: rows from `gapAt` on in its section sit lower by `gapHeight`.
+    IndexPath gapAt_{-1, -1};
+    double gapHeight_ = 0;
+    QVariantAnimation* gapAnimation_ = nullptr;
+
+    std::unique_ptr<Swipe> swipe_;
+    std::unique_ptr<Interaction> interaction_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace kit
