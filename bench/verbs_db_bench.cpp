@@ -4,6 +4,7 @@
 // history rows, so the list statements have work to do and the build tree stays clean.
 #include "kit/data/DatabaseQueue.h"
 #include "kit/foundation/Bundle.h"
+#include "store/VerbQueries.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -20,9 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A statement of the app with what the screens do around it.
 struct Statement {
-    std::string sql;
-    kit::SqlArguments arguments;
+    VerbQueries::Statement query;
     std::vector<std::string> columns; // read from every row, as the screens read them
     bool closesHandle = false;        // the list loads close the lent handle when done
 };
@@ -31,67 +32,29 @@ const std::vector<std::string> kSearchColumns = {
     "_id", "english", "german", "french", "spanish", "dutch", "italian", "portuguese", "favourite_available"};
 
 // The search results statement for a language without its own columns (English),
-// sorted by French, as the search screen builds it.
+// sorted by French.
 Statement search(const std::string& text, bool fromStart, bool translation, bool forms) {
-    std::string condition = "french LIKE ? OR simplified_french LIKE ?";
-    if (translation)
-        condition += " OR english LIKE ? OR english LIKE ?";
-    if (forms)
-        condition += " OR conjugation.verb like ?";
-    std::string sql =
-        "SELECT verb._id, english, lower(french) as french, simplified_french, german, simplified_german, "
-        "spanish, simplified_spanish, dutch, simplified_dutch, italian, simplified_italian, portuguese, "
-        "simplified_portuguese, substr(simplified_french, 0, 1) as index_letter, favourite._id as "
-        "favourite_available FROM verb\n";
-    sql += forms ? "LEFT OUTER JOIN conjugation ON verb._id = conjugation.verbid\n" : "\n";
-    sql += "LEFT OUTER JOIN favourite ON verb._id = favourite.verbid\n";
-    sql += "WHERE " + condition + "\n";
-    sql += forms ? "GROUP BY verb._id\n" : "\n";
-    sql += "ORDER BY simplified_french";
-    std::string pattern = fromStart ? text + "%" : "%" + text + "%";
-    int count = 2 + (translation ? 2 : 0) + (forms ? 1 : 0);
-    return {sql, kit::SqlArguments(count, pattern), kSearchColumns};
+    return {VerbQueries::search({text, true, translation, fromStart, forms, "en"}), kSearchColumns};
 }
 
 Statement verbList() {
-    return {
-        "SELECT distinct verb._id, english, portuguese, simplified_portuguese, german, simplified_german, "
-        "french, simplified_french, dutch, simplified_dutch, spanish, simplified_spanish, italian, "
-        "simplified_italian, substr(simplified_french, 1, 1) as index_letter, favourite._id as "
-        "favourite_available\nFROM verb LEFT OUTER JOIN favourite ON verb._id = favourite.verbid\n"
-        "ORDER BY simplified_french",
-        {},
-        {"_id", "english", "german", "simplified_german", "french", "simplified_french", "spanish",
-         "simplified_spanish", "dutch", "simplified_dutch", "italian", "simplified_italian", "portuguese",
-         "simplified_portuguese", "index_letter", "favourite_available"},
-        true};
+    return {VerbQueries::verbList(true, "en"),
+            {"_id", "english", "german", "simplified_german", "french", "simplified_french", "spanish",
+             "simplified_spanish", "dutch", "simplified_dutch", "italian", "simplified_italian", "portuguese",
+             "simplified_portuguese", "index_letter", "favourite_available"},
+            true};
 }
 
 Statement favourites() {
-    return {"SELECT distinct verb._id, english, italian, portuguese, german, spanish, french, dutch, "
-            "favourite._id as favourite_available\nFROM favourite INNER JOIN verb ON favourite.verbid = "
-            "verb._id\nORDER BY simplified_french ASC",
-            {},
-            kSearchColumns,
-            true};
+    return {VerbQueries::favourites(true, "en"), kSearchColumns, true};
 }
 
 Statement history() {
-    return {
-        "SELECT distinct verb._id, english, italian, portuguese, german, spanish, french, dutch, "
-        "favourite._id as favourite_available\nFROM history INNER JOIN verb ON history.verbid = "
-        "verb._id LEFT OUTER JOIN favourite ON history.verbid = favourite.verbid\nORDER BY timestamp DESC",
-        {},
-        kSearchColumns,
-        true};
+    return {VerbQueries::history(), kSearchColumns, true};
 }
 
 Statement verbForms(std::int64_t verbId) {
-    return {"SELECT _id, pronoun, verb, type, conj_order as pid FROM conjugation WHERE verbid = ? AND "
-            "display=1 ORDER BY conj_order",
-            {verbId},
-            {"pronoun", "verb", "type", "pid"},
-            true};
+    return {VerbQueries::verbForms(verbId), {"pronoun", "verb", "type", "pid"}, true};
 }
 
 // The working copy: the packaged file plus 30 favourites and a full history of 51 rows.
@@ -153,6 +116,8 @@ void bindRaw(sqlite3_stmt* statement, const kit::SqlArguments& arguments) {
         int index = static_cast<int>(i) + 1;
         if (auto* n = std::get_if<std::int64_t>(&arguments[i]))
             sqlite3_bind_int64(statement, index, *n);
+        else if (auto* real = std::get_if<double>(&arguments[i]))
+            sqlite3_bind_double(statement, index, *real);
         else if (auto* text = std::get_if<std::string>(&arguments[i]))
             sqlite3_bind_text(statement, index, text->c_str(), static_cast<int>(text->size()),
                               SQLITE_TRANSIENT);
@@ -167,11 +132,11 @@ void runRaw(benchmark::State& state, const Statement& statement) {
     std::int64_t rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* prepared = nullptr;
-        if (sqlite3_prepare_v2(db, statement.sql.c_str(), -1, &prepared, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, statement.query.sql.c_str(), -1, &prepared, nullptr) != SQLITE_OK) {
             state.SkipWithError(sqlite3_errmsg(db));
             break;
         }
-        bindRaw(prepared, statement.arguments);
+        bindRaw(prepared, statement.query.arguments);
         rows = 0;
         while (sqlite3_step(prepared) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(prepared); ++c)
@@ -191,7 +156,7 @@ void runQueue(benchmark::State& state, const Statement& statement) {
     std::int64_t rows = 0;
     for (auto _ : state) {
         queue->withDatabase([&](kit::DatabaseHandle& db) {
-            auto results = db.executeQuery(statement.sql, statement.arguments);
+            auto results = db.executeQuery(statement.query.sql, statement.query.arguments);
             rows = 0;
             while (results->next()) {
                 for (const auto& column : statement.columns)

@@ -2,6 +2,7 @@
 // and the data has the shape the screens rely on. Works on a copy of the built file.
 #include "kit/data/DatabaseQueue.h"
 #include "kit/foundation/Bundle.h"
+#include "store/VerbQueries.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -38,19 +39,19 @@ struct VerbsDbTest : ::testing::Test {
     std::shared_ptr<kit::DatabaseQueue> queue;
 
     void SetUp() override {
+        // The build makes the file: without it there is nothing the app could run on.
         auto packaged = kit::Bundle::main().pathForResource("verbs", "db");
-        if (!packaged)
-            GTEST_SKIP() << "verbs.db is not built";
+        ASSERT_TRUE(packaged) << "verbs.db is missing from " << kit::Bundle::main().resourcePath();
         std::filesystem::copy_file(*packaged, folder.file("verbs.db"));
         queue = kit::DatabaseQueue::create(folder.file("verbs.db"));
         ASSERT_TRUE(queue);
     }
 
-    std::vector<std::map<std::string, std::string>>
-    rows(const std::string& sql, const kit::SqlArguments& args, const std::vector<std::string>& columns) {
+    std::vector<std::map<std::string, std::string>> rows(const VerbQueries::Statement& statement,
+                                                         const std::vector<std::string>& columns) {
         std::vector<std::map<std::string, std::string>> result;
         queue->withDatabase([&](kit::DatabaseHandle& db) {
-            auto rs = db.executeQuery(sql, args);
+            auto rs = db.executeQuery(statement.sql, statement.arguments);
             while (rs->next()) {
                 auto& row = result.emplace_back();
                 for (const auto& c : columns)
@@ -61,45 +62,36 @@ struct VerbsDbTest : ::testing::Test {
         return result;
     }
 
+    std::size_t verbCount() {
+        return std::stoul(rows({"SELECT count(*) AS n FROM verb", {}}, {"n"}).at(0).at("n"));
+    }
+
     std::int64_t idOf(const std::string& french) {
-        auto found = rows("SELECT _id FROM verb WHERE french = ?", {french}, {"_id"});
+        auto found = rows({"SELECT _id FROM verb WHERE french = ?", {french}}, {"_id"});
         return found.empty() ? -1 : std::stoll(found.front().at("_id"));
     }
 
     std::vector<std::map<std::string, std::string>> forms(const std::string& french) {
-        return rows(
-            "SELECT _id, pronoun, verb, type, conj_order as pid FROM conjugation WHERE verbid = ? AND "
-            "display=1 ORDER BY conj_order",
-            {idOf(french)}, {"pronoun", "verb", "type", "pid"});
+        return rows(VerbQueries::verbForms(idOf(french)), {"pronoun", "verb", "type", "pid"});
     }
 };
-
-std::string searchWithForms(const std::string& language, const std::string& simplified) {
-    return "SELECT verb._id, english, lower(french) as french, simplified_french, german, simplified_german, "
-           "spanish, simplified_spanish, dutch, simplified_dutch, italian, simplified_italian, portuguese, "
-           "simplified_portuguese, substr(simplified_french, 0, 1) as index_letter, favourite._id as "
-           "favourite_available FROM verb\nLEFT OUTER JOIN conjugation ON verb._id = conjugation.verbid\n"
-           "LEFT OUTER JOIN favourite ON verb._id = favourite.verbid\nWHERE french LIKE ? OR "
-           "simplified_french "
-           "LIKE ? OR " +
-           language + " LIKE ? OR " + simplified + " LIKE ? OR conjugation.verb like ?\nGROUP BY verb._id\n" +
-           "ORDER BY simplified_french";
-}
 
 } // namespace
 
 TEST_F(VerbsDbTest, SearchFindsInfinitivesTranslationsAndFormsOncePerVerb) {
     struct Case {
-        std::string text, language, simplified, expected;
+        std::string text;
+        bool fromStart;
+        std::string language, expected;
     } cases[] = {
-        {"%suis allé%", "english", "english", "aller"},       // a compound form
-        {"%levons-nous%", "english", "english", "se lever"},  // a pronominal imperative
-        {"asseoir%", "english", "english", "s'asseoir"},      // reflexive pronoun after the verb
-        {"%gehen%", "german", "simplified_german", "aller"},  // a translation
-        {"%kiezen%", "dutch", "simplified_dutch", "choisir"}, // simplified column filled
+        {"suis allé", false, "en", "aller"},      // a compound form
+        {"levons-nous", false, "en", "se lever"}, // a pronominal imperative
+        {"asseoir", true, "en", "s'asseoir"},     // reflexive pronoun after the verb
+        {"gehen", false, "de", "aller"},          // a translation
+        {"kiezen", false, "nl", "choisir"},       // simplified column filled
     };
     for (const auto& c : cases) {
-        auto found = rows(searchWithForms(c.language, c.simplified), kit::SqlArguments(5, c.text),
+        auto found = rows(VerbQueries::search({c.text, true, true, c.fromStart, true, c.language}),
                           {"_id", "french", "favourite_available"});
         std::multiset<std::string> names;
         for (const auto& row : found)
@@ -109,13 +101,7 @@ TEST_F(VerbsDbTest, SearchFindsInfinitivesTranslationsAndFormsOncePerVerb) {
 }
 
 TEST_F(VerbsDbTest, VerbListFilesPronominalEntriesUnderTheirVerb) {
-    auto list =
-        rows("SELECT distinct verb._id, english, portuguese, simplified_portuguese, german, "
-             "simplified_german, french, simplified_french, dutch, simplified_dutch, spanish, "
-             "simplified_spanish, italian, simplified_italian, substr(simplified_french, 1, 1) as "
-             "index_letter, favourite._id as favourite_available\nFROM verb LEFT OUTER JOIN favourite ON "
-             "verb._id = favourite.verbid\nORDER BY simplified_french",
-             {}, {"french", "index_letter"});
+    auto list = rows(VerbQueries::verbList(true, ""), {"french", "index_letter"});
     ASSERT_GE(list.size(), 8000u);
     std::map<std::string, std::size_t> position;
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -128,12 +114,13 @@ TEST_F(VerbsDbTest, VerbListFilesPronominalEntriesUnderTheirVerb) {
 }
 
 TEST_F(VerbsDbTest, EveryFormRowBelongsToAListNumberedFromOne) {
-    auto stray = rows("SELECT type FROM conjugation GROUP BY type", {}, {"type"});
+    auto stray = rows({"SELECT type FROM conjugation GROUP BY type", {}}, {"type"});
     for (const auto& row : stray)
         EXPECT_TRUE(kTypes.count(row.at("type"))) << row.at("type");
-    auto badOrder = rows("SELECT verbid, type FROM conjugation GROUP BY verbid, type "
-                         "HAVING min(conj_order) <> 1 OR max(conj_order) <> count(*) OR min(display) <> 1",
-                         {}, {"verbid", "type"});
+    auto badOrder = rows({"SELECT verbid, type FROM conjugation GROUP BY verbid, type "
+                          "HAVING min(conj_order) <> 1 OR max(conj_order) <> count(*) OR min(display) <> 1",
+                          {}},
+                         {"verbid", "type"});
     EXPECT_TRUE(badOrder.empty());
 
     std::set<std::string> types;
@@ -151,35 +138,73 @@ TEST_F(VerbsDbTest, EveryFormRowBelongsToAListNumberedFromOne) {
 TEST_F(VerbsDbTest, TranslationsAreCleanAndSimplifiedForMatching) {
     // Lower case and folded, NFC with ligatures spelled out, no infinitive marker.
     auto bad =
-        rows("SELECT french FROM verb WHERE simplified_german <> lower(simplified_german) "
-             "OR simplified_german GLOB '*[äöüß]*' OR simplified_portuguese GLOB '*[ãçéê]*' "
-             "OR dutch GLOB '*ĳ*' OR english LIKE 'to %' OR english GLOB '*,*,*,*' "
-             "OR (coalesce(english, '') || coalesce(german, '') || coalesce(spanish, '') || "
-             "coalesce(dutch, '') || coalesce(italian, '') || coalesce(portuguese, '')) GLOB '*[().;]*' "
-             "OR instr(german, char(173)) OR instr(italian, char(8206)) "
-             "OR (german IS NULL) <> (simplified_german IS NULL)",
-             {}, {"french"});
+        rows({"SELECT french FROM verb WHERE simplified_german <> lower(simplified_german) "
+              "OR simplified_german GLOB '*[äöüß]*' OR simplified_portuguese GLOB '*[ãçéê]*' "
+              "OR dutch GLOB '*ĳ*' OR english LIKE 'to %' OR english GLOB '*,*,*,*' "
+              "OR (coalesce(english, '') || coalesce(german, '') || coalesce(spanish, '') || "
+              "coalesce(dutch, '') || coalesce(italian, '') || coalesce(portuguese, '')) GLOB '*[().;]*' "
+              "OR instr(german, char(173)) OR instr(italian, char(8206)) "
+              "OR (german IS NULL) <> (simplified_german IS NULL)",
+              {}},
+             {"french"});
     EXPECT_TRUE(bad.empty()) << bad.front().at("french");
-    auto aller = rows("SELECT english, german, simplified_german FROM verb WHERE french = 'aller'", {},
+    auto aller = rows({"SELECT english, german, simplified_german FROM verb WHERE french = 'aller'", {}},
                       {"english", "german", "simplified_german"});
     ASSERT_EQ(aller.size(), 1u);
     EXPECT_EQ(aller[0].at("english").rfind("go", 0), 0u) << aller[0].at("english");
 }
 
+TEST_F(VerbsDbTest, EveryListStatementRunsInEveryLanguage) {
+    for (const char* language : {"en", "fr", "de", "es", "pt-BR", "it", "nl", "tr", ""})
+        for (bool sortByFrench : {true, false}) {
+            SCOPED_TRACE(std::string(language) + (sortByFrench ? " by French" : ""));
+            EXPECT_EQ(rows(VerbQueries::verbList(sortByFrench, language), {"_id", "index_letter"}).size(),
+                      verbCount());
+            EXPECT_NO_THROW(rows(VerbQueries::favourites(sortByFrench, language), {"_id"}));
+            auto found = rows(VerbQueries::search({"ai", sortByFrench, true, false, false, language}),
+                              {"_id", "french", "favourite_available"});
+            EXPECT_FALSE(found.empty());
+        }
+}
+
+// A user's session as the screens run it: favourites toggled and removed, verbs viewed
+// with the history kept to its length, a history row removed, the history cleared.
 TEST_F(VerbsDbTest, UserTablesTakeTheAppsWrites) {
-    std::int64_t id = idOf("aller");
-    queue->withDatabase([&](kit::DatabaseHandle& db) {
-        db.executeUpdate("INSERT INTO favourite(verbid) VALUES(?)", {id});
-        db.executeUpdate("INSERT INTO history(verbid, timestamp) VALUES(?, ?)", {id, 787654321.5});
-        db.executeUpdate("DELETE FROM history WHERE timestamp <= ?", {0.0});
-    });
-    auto history =
-        rows("SELECT distinct verb._id, english, italian, portuguese, german, spanish, french, dutch, "
-             "favourite._id as favourite_available\nFROM history INNER JOIN verb ON history.verbid = "
-             "verb._id LEFT OUTER JOIN favourite ON history.verbid = favourite.verbid\nORDER BY "
-             "timestamp DESC",
-             {}, {"french", "favourite_available"});
-    ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0].at("french"), "aller");
-    EXPECT_FALSE(history[0].at("favourite_available").empty());
+    std::int64_t aller = idOf("aller"), etre = idOf("être");
+    auto run = [&](const VerbQueries::Statement& statement) {
+        queue->withDatabase(
+            [&](kit::DatabaseHandle& db) { db.executeUpdate(statement.sql, statement.arguments); });
+    };
+    auto view = [&](std::int64_t id, double timestamp) {
+        run(VerbQueries::deleteHistoryOfVerb(id));
+        run(VerbQueries::insertHistory(id, timestamp));
+        auto recent = rows(VerbQueries::historyByRecency(), {"_id", "timestamp"});
+        if (recent.size() > VerbQueries::historyLength)
+            run(VerbQueries::trimHistory(std::stod(recent[VerbQueries::historyLength].at("timestamp"))));
+    };
+    run(VerbQueries::insertFavourite(aller));
+    run(VerbQueries::insertFavourite(etre));
+    run(VerbQueries::deleteFavourite(etre));
+    auto others = rows({"SELECT _id FROM verb WHERE _id NOT IN (?, ?) LIMIT 60", {aller, etre}}, {"_id"});
+    for (std::size_t i = 0; i < others.size(); ++i)
+        view(std::stoll(others[i].at("_id")), 787654000.25 + static_cast<double>(i));
+    view(aller, 787654321.5);
+    view(etre, 787654321.75);
+
+    auto history = rows(VerbQueries::history(), {"french", "favourite_available"});
+    ASSERT_EQ(history.size(), std::size_t{VerbQueries::historyLength});
+    EXPECT_EQ(history[0].at("french"), "être");
+    EXPECT_EQ(history[1].at("french"), "aller");
+    EXPECT_TRUE(history[0].at("favourite_available").empty());
+    EXPECT_FALSE(history[1].at("favourite_available").empty());
+    auto favourites = rows(VerbQueries::favourites(true, ""), {"french"});
+    ASSERT_EQ(favourites.size(), 1u);
+    EXPECT_EQ(favourites[0].at("french"), "aller");
+
+    run(VerbQueries::removeFavourite(aller));
+    run(VerbQueries::removeHistoryEntry(etre));
+    EXPECT_TRUE(rows(VerbQueries::favourites(false, "de"), {"french"}).empty());
+    EXPECT_EQ(rows(VerbQueries::history(), {"french"})[0].at("french"), "aller");
+    run(VerbQueries::clearHistory());
+    EXPECT_TRUE(rows(VerbQueries::history(), {"french"}).empty());
 }

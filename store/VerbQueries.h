@@ -1,0 +1,75 @@
+#pragma once
+
+#include "kit/data/DatabaseHandle.h"
+
+#include <cstdint>
+#include <string>
+
+// Every statement the app runs on the verb database, each with the values for its `?`
+// arguments. Only column names from the fixed lists below are ever joined into a text;
+// what the user types is always bound.
+class VerbQueries {
+public:
+    struct Statement {
+        std::string sql;
+        kit::SqlArguments arguments;
+    };
+
+    // The search settings as the search results read them at every search.
+    struct Search {
+        std::string text;         // as typed; the typographic apostrophe is taken as "'"
+        bool sortByFrench = true; // SortByLang
+        bool translation = false; // IncludeEnglish: also match the translation
+        bool fromStart = true;    // SearchFrom "S"
+        bool forms = false;       // IncludeConjugations: also match conjugated forms
+        std::string language;     // translation_language, else the device's first language
+    };
+
+    // Who orders by the sort column: the favourites and the verb list sort Portuguese by
+    // `portuguese`, the search by `simplified_portuguese`.
+    enum class SortFor { Lists, Search };
+
+    // The column after ORDER BY: `simplified_french` when sorting by French, else the
+    // column of the language, matched by its two-letter prefix ("english" for any other).
+    static const char* sortColumn(bool sortByFrench, const std::string& language, SortFor use);
+
+    // Lists.
+    static Statement search(const Search& search);
+    static Statement verbList(bool sortByFrench, const std::string& language);
+    static Statement favourites(bool sortByFrench, const std::string& language);
+    static Statement history();
+    // One verb's forms, in their order, as the conjugation screen loads them.
+    static Statement verbForms(std::int64_t verbId);
+
+    // Favourites: the toggles of the verb list and the conjugation screen (and the
+    // carry-over) insert and delete; the favourites list removes with its own text.
+    static Statement insertFavourite(std::int64_t verbId);
+    static Statement deleteFavourite(std::int64_t verbId);
+    static Statement removeFavourite(std::int64_t verbId);
+
+    // History: a view replaces the verb's row and trims the table to `historyLength`
+    // rows; the history list removes one verb; the settings screen clears it all.
+    static constexpr int historyLength = 51;
+    static Statement deleteHistoryOfVerb(std::int64_t verbId);
+    static Statement insertHistory(std::int64_t verbId, double timestamp);
+    static Statement historyByRecency();
+    static Statement trimHistory(double cutoffTimestamp);
+    static Statement removeHistoryEntry(std::int64_t verbId);
+    static Statement clearHistory();
+
+    // The user's rows read from an old working copy; they are written back with
+    // insertFavourite and insertHistory, in one transaction on the new copy.
+    static Statement carriedFavourites();
+    static Statement carriedHistory();
+    static Statement beginCarryOver();
+    static Statement commitCarryOver();
+    static Statement rollBackCarryOver();
+    // Nobody reads the new copy before it is synced as a whole and renamed into place.
+    static Statement unsyncedWrites();
+
+    // The cheap look at a working copy at launch: its size in pages, its tables, one verb.
+    static Statement pageCount();
+    static Statement pageSize();
+    static Statement tableNames();
+    static Statement anyVerb();
+};
