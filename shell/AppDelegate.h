@@ -6,7 +6,9 @@
 #include "kit/data/DatabaseQueue.h"
 #include "kit/foundation/URL.h"
 #include "kit/services/RemoteConfig.h"
+#include "shell/DatabaseInstaller.h"
 #include "shell/MigrationData.h"
+#include "shell/QuickActions.h"
 
 #include <functional>
 #include <memory>
@@ -16,7 +18,8 @@
 // The application delegate: prepares the app at launch (services, remote configuration,
 // the working copy of the verb database and its queue, appearance, the split view, first-run
 // and legacy settings), answers quick actions and decides what a collapsing split view drops.
-// `window` comes from kit::ApplicationDelegate.
+// The database file, the legacy settings and the quick actions are worked by units of their
+// own. `window` comes from kit::ApplicationDelegate.
 class AppDelegate : public kit::ApplicationDelegate, public kit::SplitViewControllerDelegate {
 public:
     AppDelegate() = default;
@@ -60,19 +63,10 @@ public:
     // "recorded"); lets tests stop the process there.
     std::function<void(const std::string& point)> installProgressObserver;
 
-    static constexpr const char* stagingSuffix = ".installing";
-
-    // Seconds between a search quick action and the focus of the search field.
-    static constexpr double searchFocusDelay = 0.1;
+    static constexpr const char* stagingSuffix = DatabaseInstaller::stagingSuffix;
 
 private:
-    bool homeScreenIsSetUp() const;
-    bool shortcutDeferred_ = false;
-    // Work put on the main queue checks this before it touches the delegate.
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    DatabaseInstaller databaseInstaller();
 
-    void reachedInstallPoint(const std::string& point) {
-        if (installProgressObserver)
-            installProgressObserver(point);
-    }
+    QuickActions quickActions_{window};
 };

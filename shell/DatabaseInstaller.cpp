@@ -1,0 +1,124 @@
+#include "shell/DatabaseInstaller.h"
+
+#include "kit/data/DatabaseQueue.h"
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Error.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/services/CrashReporter.h"
+#include "store/SettingsKeys.h"
+#include "store/VerbQueries.h"
+
+namespace {
+std::string shortVersionString() {
+    auto* version = kit::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString");
+    return version && version->asString() ? *version->asString() : "";
+}
+
+void logDatabaseError(const char* format, const kit::DatabaseHandle& db) {
+    kit::CrashReporter::shared().log(format, {db.lastErrorMessage(), std::int64_t{db.lastErrorCode()}});
+}
+} // namespace
+
+DatabaseInstaller::DatabaseInstaller(Locations locations,
+                                     std::function<void(const std::string&)> progressObserver)
+    : locations_(std::move(locations)), progressObserver_(std::move(progressObserver)) {}
+
+void DatabaseInstaller::reached(const std::string& point) {
+    if (progressObserver_)
+        progressObserver_(point);
+}
+
+void DatabaseInstaller::install() {
+    auto& defaults = kit::UserDefaults::standard();
+    auto& files = kit::FileManager::defaultManager();
+    std::string installed = defaults.stringForKey(SettingsKeys::installed_version).value_or("");
+    std::string current = shortVersionString();
+
+    bool upToDate = installed == current && files.fileExistsAtPath(locations_.workingCopy().path());
+    if (!upToDate) {
+        std::optional<MigrationData> carry = readMigrationData();
+        kit::URL working = locations_.workingCopy();
+        kit::URL packaged = locations_.packaged();
+
+        // The new copy is made and filled beside the old one, and only then takes its
+        // place in one rename: a failure or a kill at any point leaves the old copy, with
+        // the user's favourites and history, untouched.
+        std::string staging = working.path() + stagingSuffix;
+        if (files.fileExistsAtPath(staging))
+            files.removeItemAtPath(staging);
+        files.copyItemAtPath(packaged.path(), staging);
+        reached("staged");
+
+        if (carry && !writeMigrationData(*carry, kit::URL::fileURLWithPath(staging))) {
+            try {
+                files.removeItemAtPath(staging);
+            } catch (const kit::Error&) {
+            }
+            throw kit::Error("com.quorvan.frenchverbs", 1,
+                             "The favourites and history could not be carried into the new verb database; "
+                             "the previous copy is kept.");
+        }
+        reached("carried");
+
+        files.synchronizeFileAtPath(staging);
+        files.moveItemAtPath(staging, working.path());
+        reached("replaced");
+    }
+
+    defaults.setString(SettingsKeys::installed_version, current);
+    defaults.synchronize();
+    reached("recorded");
+}
+
+std::optional<MigrationData> DatabaseInstaller::readMigrationData() {
+    auto& files = kit::FileManager::defaultManager();
+    if (!files.fileExistsAtPath(locations_.workingCopy().path()))
+        return std::nullopt;
+    MigrationData data;
+    auto queue = kit::DatabaseQueue::create(locations_.workingCopy().absoluteString());
+    if (!queue)
+        return data;
+    queue->withDatabase([&](kit::DatabaseHandle& db) {
+        try {
+            auto favourites = VerbQueries::carriedFavourites();
+            auto rows = db.executeQuery(favourites.sql, favourites.arguments);
+            while (rows->next())
+                data.favourites.push_back(rows->intForColumn("verbid"));
+            auto history = VerbQueries::carriedHistory();
+            rows = db.executeQuery(history.sql, history.arguments);
+            while (rows->next())
+                data.history.emplace_back(rows->intForColumn("verbid"), rows->intForColumn("timestamp"));
+        } catch (const kit::DatabaseError&) {
+            logDatabaseError("An error occurred when reading migration settings: %@ (%d)", db);
+        }
+    });
+    return data;
+}
+
+bool DatabaseInstaller::writeMigrationData(const MigrationData& data, const kit::URL& target) {
+    if (!kit::FileManager::defaultManager().fileExistsAtPath(target.path()))
+        return false;
+    auto queue = kit::DatabaseQueue::create(target.absoluteString());
+    if (!queue)
+        return false;
+    bool complete = true;
+    queue->withDatabase([&](kit::DatabaseHandle& db) {
+        auto run = [&db](const VerbQueries::Statement& statement) {
+            db.executeUpdate(statement.sql, statement.arguments);
+        };
+        try {
+            // The staging copy is nobody's until the install renames it, after one sync
+            // of the whole file: waiting for the disk at every row buys nothing here.
+            run(VerbQueries::unsyncedWrites());
+            for (std::int64_t id : data.favourites)
+                run(VerbQueries::insertFavourite(id));
+            for (const auto& [verbId, timestamp] : data.history)
+                run(VerbQueries::insertHistory(verbId, static_cast<double>(timestamp)));
+        } catch (const kit::DatabaseError&) {
+            complete = false;
+            logDatabaseError("An error occurred when inserting migration settings: %@ (%d)", db);
+        }
+    });
+    return complete;
+}

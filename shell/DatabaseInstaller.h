@@ -1,0 +1,43 @@
+#pragma once
+
+#include "kit/foundation/URL.h"
+#include "shell/MigrationData.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// The working copy of verbs.db in the documents folder, brought up to date with the
+// packaged file whenever the app's short version string differs from the recorded one
+// or the copy is missing; the user's favourites and history are carried across.
+class DatabaseInstaller {
+public:
+    // Where the two files are; `workingCopy` throws kit::Error when the documents folder
+    // cannot be located.
+    struct Locations {
+        std::function<kit::URL()> workingCopy;
+        std::function<kit::URL()> packaged;
+    };
+
+    explicit DatabaseInstaller(Locations locations,
+                               std::function<void(const std::string& point)> progressObserver = {});
+
+    // Throws kit::Error on a failure that stops the install; the working copy on disk and
+    // the recorded version then stay as they were, and the next launch tries again.
+    void install();
+
+    // The user's rows of the present working copy; nothing when there is none.
+    std::optional<MigrationData> readMigrationData();
+    // Inserts the carried rows into the database at `target`; false when not all of
+    // them could be written.
+    bool writeMigrationData(const MigrationData& data, const kit::URL& target);
+
+    // The new copy is made beside the working copy under this suffix, then renamed.
+    static constexpr const char* stagingSuffix = ".installing";
+
+private:
+    void reached(const std::string& point);
+
+    Locations locations_;
+    std::function<void(const std::string&)> progressObserver_;
+};
