@@ -1,5 +1,6 @@
-// Installing the working copy of verbs.db: the first launch, and an update that carries
-// 200 favourites and 51 history rows from the old copy.
+// Installing the working copy of verbs.db: the first launch, an update that carries
+// 200 favourites and 51 history rows from the old copy, one that carries 3,000 favourites
+// and 20,000 history rows, and a launch with the copy current.
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/UserDefaults.h"
@@ -34,14 +35,14 @@ bool havePackagedDatabase(benchmark::State& state) {
     return false;
 }
 
-void addUserRows(const std::string& path) {
+void addUserRows(const std::string& path, int favourites, int history) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 1; i <= 200; ++i)
+    for (int i = 1; i <= favourites; ++i)
         sqlite3_exec(db, ("INSERT INTO favourite(verbid) VALUES(" + std::to_string(i * 7) + ")").c_str(),
                      nullptr, nullptr, nullptr);
-    for (int i = 1; i <= 51; ++i)
+    for (int i = 1; i <= history; ++i)
         sqlite3_exec(db,
                      ("INSERT INTO history(verbid, timestamp) VALUES(" + std::to_string(i * 11) + ", " +
                       std::to_string(800000000.5 + i) + ")")
@@ -70,7 +71,7 @@ void BM_InstallDatabase_FirstLaunch(benchmark::State& state) {
 }
 BENCHMARK(BM_InstallDatabase_FirstLaunch)->Unit(benchmark::kMillisecond);
 
-void BM_InstallDatabase_UpdateWithUserRows(benchmark::State& state) {
+void updateWithUserRows(benchmark::State& state, int favourites, int history) {
     if (!havePackagedDatabase(state))
         return;
     Sandbox sandbox;
@@ -78,13 +79,22 @@ void BM_InstallDatabase_UpdateWithUserRows(benchmark::State& state) {
         state.PauseTiming();
         forgetInstall(sandbox);
         AppDelegate().installDatabase();
-        addUserRows(sandbox.workingCopy());
+        addUserRows(sandbox.workingCopy(), favourites, history);
         kit::UserDefaults::standard().setString("installed_version", "0.9");
         state.ResumeTiming();
         AppDelegate().installDatabase();
     }
 }
+
+void BM_InstallDatabase_UpdateWithUserRows(benchmark::State& state) {
+    updateWithUserRows(state, 200, 51);
+}
 BENCHMARK(BM_InstallDatabase_UpdateWithUserRows)->Unit(benchmark::kMillisecond);
+
+void BM_InstallDatabase_UpdateWithManyUserRows(benchmark::State& state) {
+    updateWithUserRows(state, 3000, 20000);
+}
+BENCHMARK(BM_InstallDatabase_UpdateWithManyUserRows)->Unit(benchmark::kMillisecond);
 
 void BM_InstallDatabase_Current(benchmark::State& state) {
     if (!havePackagedDatabase(state))
