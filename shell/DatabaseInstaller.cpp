@@ -88,7 +88,7 @@ std::optional<MigrationData> DatabaseInstaller::readMigrationData() {
             auto history = VerbQueries::carriedHistory();
             rows = db.executeQuery(history.sql, history.arguments);
             while (rows->next())
-                data.history.emplace_back(rows->intForColumn("verbid"), rows->intForColumn("timestamp"));
+                data.history.emplace_back(rows->intForColumn("verbid"), rows->doubleForColumn("timestamp"));
         } catch (const kit::DatabaseError&) {
             logDatabaseError("An error occurred when reading migration settings: %@ (%d)", db);
         }
@@ -114,7 +114,7 @@ bool DatabaseInstaller::writeMigrationData(const MigrationData& data, const kit:
             for (std::int64_t id : data.favourites)
                 run(VerbQueries::insertFavourite(id));
             for (const auto& [verbId, timestamp] : data.history)
-                run(VerbQueries::insertHistory(verbId, static_cast<double>(timestamp)));
+                run(VerbQueries::insertHistory(verbId, timestamp));
         } catch (const kit::DatabaseError&) {
             complete = false;
             logDatabaseError("An error occurred when inserting migration settings: %@ (%d)", db);

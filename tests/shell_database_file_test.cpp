@@ -49,7 +49,8 @@ struct DatabaseFileTest : ::testing::Test {
 const char* kUserRows = "INSERT INTO favourite(verbid) VALUES(3),(NULL),(1),(5);"
                         "INSERT INTO history(verbid, timestamp) VALUES(2, 819000000.75),(4, 819000100.25);";
 const Rows kCarriedFavourites = {{"3"}, {"1"}, {"5"}};
-const Rows kCarriedHistory = {{"2", "819000000.0"}, {"4", "819000100.0"}};
+// Timestamps keep their fraction, so two views within one second keep their order.
+const Rows kCarriedHistory = {{"2", "819000000.75"}, {"4", "819000100.25"}};
 
 // Runs the install in a child process that dies at `point`, as a kill would leave it.
 void installKilledAt(const std::string& point) {
@@ -110,7 +111,7 @@ TEST_F(DatabaseFileTest, UpdateReplacesVerbsAndCarriesFavouritesAndHistory) {
     AppDelegate().installDatabase();
     EXPECT_EQ(english1(), "go");                 // the packaged rows replace the old ones
     EXPECT_EQ(favourites(), kCarriedFavourites); // NULL verb ids are not carried
-    EXPECT_EQ(history(), kCarriedHistory);       // timestamps become whole numbers
+    EXPECT_EQ(history(), kCarriedHistory);
     EXPECT_EQ(installedVersion(), "2.0");
     EXPECT_TRUE(kit::CrashReporter::shared().lines().empty());
 }

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace test {
 
@@ -26,6 +28,22 @@ void execSql(const std::string& path, const std::string& sql) {
     sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error("SQL failed: " + message + " in " + sql);
+}
+
+void execSqlAndDie(const std::string& path, const std::string& sql) {
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+            _exit(2);
+        _exit(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("SQL failed in the dying process: " + sql);
 }
 
 std::vector<std::vector<std::string>> querySql(const std::string& path, const std::string& sql) {

@@ -22,4 +22,9 @@ void createFixtureDatabase(const std::string& path,
 void execSql(const std::string& path, const std::string& sql);
 std::vector<std::vector<std::string>> querySql(const std::string& path, const std::string& sql);
 
+// Runs statements in a child process that then dies with the connection open, as a kill
+// leaves a database: a transaction begun and not committed leaves its journal, a database
+// in WAL mode its -wal and -shm files.
+void execSqlAndDie(const std::string& path, const std::string& sql);
+
 } // namespace test
