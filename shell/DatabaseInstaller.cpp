@@ -109,15 +109,23 @@ bool DatabaseInstaller::writeMigrationData(const MigrationData& data, const kit:
         };
         try {
             // The staging copy is nobody's until the install renames it, after one sync
-            // of the whole file: waiting for the disk at every row buys nothing here.
+            // of the whole file: waiting for the disk at every row buys nothing, and one
+            // transaction writes thousands of rows at the cost of one.
             run(VerbQueries::unsyncedWrites());
+            run(VerbQueries::beginCarryOver());
             for (std::int64_t id : data.favourites)
                 run(VerbQueries::insertFavourite(id));
             for (const auto& [verbId, timestamp] : data.history)
                 run(VerbQueries::insertHistory(verbId, timestamp));
+            run(VerbQueries::commitCarryOver());
         } catch (const kit::DatabaseError&) {
             complete = false;
             logDatabaseError("An error occurred when inserting migration settings: %@ (%d)", db);
+            // The install throws the incomplete copy away; nothing of it is kept.
+            try {
+                run(VerbQueries::rollBackCarryOver());
+            } catch (const kit::DatabaseError&) {
+            }
         }
     });
     return complete;

@@ -52,6 +52,16 @@ const Rows kCarriedFavourites = {{"3"}, {"1"}, {"5"}};
 // Timestamps keep their fraction, so two views within one second keep their order.
 const Rows kCarriedHistory = {{"2", "819000000.75"}, {"4", "819000100.25"}};
 
+// The file change counter of a database (header bytes 24 to 27), which every write
+// transaction raises by one.
+std::uint32_t changeCounter(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char bytes[28] = {};
+    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    return std::uint32_t{bytes[24]} << 24 | std::uint32_t{bytes[25]} << 16 | std::uint32_t{bytes[26]} << 8 |
+           bytes[27];
+}
+
 // Runs the install in a child process that dies at `point`, as a kill would leave it.
 void installKilledAt(const std::string& point) {
     pid_t pid = fork();
@@ -114,6 +124,13 @@ TEST_F(DatabaseFileTest, UpdateReplacesVerbsAndCarriesFavouritesAndHistory) {
     EXPECT_EQ(history(), kCarriedHistory);
     EXPECT_EQ(installedVersion(), "2.0");
     EXPECT_TRUE(kit::CrashReporter::shared().lines().empty());
+}
+
+TEST_F(DatabaseFileTest, CarriedRowsAreWrittenInOneTransaction) {
+    installOldCopy(kUserRows);
+    std::uint32_t packaged = changeCounter(app.packagedPath());
+    AppDelegate().installDatabase();
+    EXPECT_EQ(changeCounter(app.workingCopyPath()), packaged + 1);
 }
 
 TEST_F(DatabaseFileTest, UnreadableOldCopyIsReplacedWithNothingCarried) {
