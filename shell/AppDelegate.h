@@ -59,8 +59,9 @@ public:
     virtual kit::URL packagedDatabaseURL();
     virtual kit::URL databaseURL();
 
-    // Called as the install passes each of its points ("staged", "carried", "replaced",
-    // "recorded"); lets tests stop the process there.
+    // Called as the install passes each of its points ("staged", "carrying" before the
+    // carried rows are committed, "carried", "replaced", "recorded"); lets tests stop the
+    // process there.
     std::function<void(const std::string& point)> installProgressObserver;
 
     static constexpr const char* stagingSuffix = DatabaseInstaller::stagingSuffix;

@@ -15,6 +15,25 @@ std::string shortVersionString() {
     return version && version->asString() ? *version->asString() : "";
 }
 
+// The files SQLite keeps beside a database it writes: a journal, or a write-ahead log and
+// its index. Left by a killed writer, they belong to the file that was there then, and
+// SQLite would roll them into whatever file has that name next.
+void removeCompanions(const std::string& path) {
+    auto& files = kit::FileManager::defaultManager();
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (files.fileExistsAtPath(path + suffix))
+            files.removeItemAtPath(path + suffix);
+}
+
+// After a rename, the folder's own entry is synced too, so that a power cut cannot undo
+// the swap. Like SQLite, a file system that cannot sync a folder is taken as it is.
+void synchronizeFolder(const kit::URL& file) {
+    try {
+        kit::FileManager::defaultManager().synchronizeFileAtPath(file.deletingLastPathComponent().path());
+    } catch (const kit::Error&) {
+    }
+}
+
 void logDatabaseError(const char* format, const kit::DatabaseHandle& db) {
     kit::CrashReporter::shared().log(format, {db.lastErrorMessage(), std::int64_t{db.lastErrorCode()}});
 }
@@ -47,6 +66,7 @@ void DatabaseInstaller::install() {
         std::string staging = working.path() + stagingSuffix;
         if (files.fileExistsAtPath(staging))
             files.removeItemAtPath(staging);
+        removeCompanions(staging);
         files.copyItemAtPath(packaged.path(), staging);
         reached("staged");
 
@@ -62,7 +82,10 @@ void DatabaseInstaller::install() {
         reached("carried");
 
         files.synchronizeFileAtPath(staging);
+        // The old copy has been read (and any journal of it rolled back) by now.
+        removeCompanions(working.path());
         files.moveItemAtPath(staging, working.path());
+        synchronizeFolder(working);
         reached("replaced");
     }
 
@@ -117,6 +140,7 @@ bool DatabaseInstaller::writeMigrationData(const MigrationData& data, const kit:
                 run(VerbQueries::insertFavourite(id));
             for (const auto& [verbId, timestamp] : data.history)
                 run(VerbQueries::insertHistory(verbId, timestamp));
+            reached("carrying");
             run(VerbQueries::commitCarryOver());
         } catch (const kit::DatabaseError&) {
             complete = false;

@@ -9,10 +9,27 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+// Every fsync of this test binary passes here (it takes the C library's place), so that
+// tests can see what the install forces to the disk, and when.
+namespace {
+std::function<void(const std::string& path)> gSynced;
+}
+extern "C" int fsync(int fd) {
+    if (gSynced) {
+        char target[4096];
+        ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+        if (length > 0)
+            gSynced(std::string(target, static_cast<std::size_t>(length)));
+    }
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 using Rows = std::vector<std::vector<std::string>>;
@@ -202,7 +219,7 @@ TEST_F(DatabaseFileTest, FailingStepsThrowAndLoseNothing) {
 }
 
 TEST_F(DatabaseFileTest, KilledAtAnyPointTheNextLaunchEndsWithEveryRow) {
-    for (const std::string point : {"staged", "carried", "replaced", "recorded"}) {
+    for (const std::string point : {"staged", "carrying", "carried", "replaced", "recorded"}) {
         SCOPED_TRACE(point);
         fs::remove_all(app.documentsPath());
         kit::UserDefaults::standard().removeObjectForKey("installed_version");
@@ -213,6 +230,7 @@ TEST_F(DatabaseFileTest, KilledAtAnyPointTheNextLaunchEndsWithEveryRow) {
         kit::UserDefaults::standard() = kit::UserDefaults(kit::UserDefaults::standard().filePath());
 
         AppDelegate().installDatabase();
+        EXPECT_EQ(test::querySql(app.workingCopyPath(), "PRAGMA integrity_check"), (Rows{{"ok"}}));
         EXPECT_EQ(english1(), "go");
         EXPECT_EQ(favourites(), kCarriedFavourites);
         EXPECT_EQ(history(), kCarriedHistory);
@@ -226,4 +244,61 @@ TEST_F(DatabaseFileTest, StaleStagingFileFromAnEarlierKillIsReplaced) {
     AppDelegate().installDatabase();
     EXPECT_EQ(favourites(), kCarriedFavourites);
     EXPECT_FALSE(fs::exists(app.workingCopyPath() + AppDelegate::stagingSuffix));
+}
+
+TEST_F(DatabaseFileTest, WhatAKilledWriterLeftBesideTheFilesNeverReachesTheNewCopy) {
+    const std::string staging = app.workingCopyPath() + AppDelegate::stagingSuffix;
+    struct Case {
+        std::string name;
+        bool update;        // an update carrying the user's rows, else a reinstall of a lost copy
+        std::string writer; // the file the killed writer had open
+        std::string sql;
+    } cases[] = {
+        // A kill in the middle of a carry-over leaves the journal of an older staging copy.
+        {"journal of the staging copy", true, staging,
+         "PRAGMA synchronous = OFF; BEGIN; UPDATE verb SET english = 'stale'; DELETE FROM favourite;"},
+        {"WAL of the staging copy", true, staging,
+         "PRAGMA journal_mode = WAL; UPDATE verb SET english = 'stale'; INSERT INTO favourite(verbid) "
+         "VALUES(2);"},
+        {"WAL of a working copy since lost", false, app.workingCopyPath(),
+         "PRAGMA journal_mode = WAL; UPDATE verb SET english = 'stale'; INSERT INTO favourite(verbid) "
+         "VALUES(2);"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(app.documentsPath());
+        kit::UserDefaults::standard().removeObjectForKey("installed_version");
+        if (c.update) {
+            installOldCopy(kUserRows);
+            fs::copy_file(app.workingCopyPath(), staging);
+        } else {
+            AppDelegate().installDatabase();
+        }
+        test::execSqlAndDie(c.writer, c.sql);
+        ASSERT_TRUE(fs::exists(c.writer + "-journal") || fs::exists(c.writer + "-wal"));
+        if (!c.update)
+            fs::remove(app.workingCopyPath());
+
+        AppDelegate().installDatabase();
+        EXPECT_EQ(test::querySql(app.workingCopyPath(), "PRAGMA integrity_check"), (Rows{{"ok"}}));
+        EXPECT_EQ(english1(), "go");
+        EXPECT_EQ(favourites(), c.update ? kCarriedFavourites : Rows{});
+        EXPECT_EQ(history(), c.update ? kCarriedHistory : Rows{});
+    }
+}
+
+TEST_F(DatabaseFileTest, TheNewCopyReachesTheDiskBeforeItsRenameAndTheRenameAfterIt) {
+    installOldCopy(kUserRows);
+    const std::string documents = fs::canonical(app.documentsPath()).string();
+    const std::string staging = documents + "/verbs.db" + AppDelegate::stagingSuffix;
+    std::vector<std::string> synced;
+    gSynced = [&](const std::string& path) {
+        if (path == staging)
+            synced.push_back("new copy");
+        else if (path == documents)
+            synced.push_back(fs::exists(staging) ? "folder before the rename" : "folder after the rename");
+    };
+    AppDelegate().installDatabase();
+    gSynced = nullptr;
+    EXPECT_EQ(synced, (std::vector<std::string>{"new copy", "folder after the rename"}));
 }
