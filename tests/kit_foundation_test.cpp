@@ -1,4 +1,6 @@
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/Error.h"
+#include "kit/foundation/FileManager.h"
 #include "kit/foundation/JSONSerialization.h"
 #include "kit/foundation/Locale.h"
 #include "kit/foundation/LocalizedString.h"
@@ -262,4 +264,17 @@ TEST(MainQueue, DeferredWorkRunsOnTheEventLoopAfterItsDelay) {
     EXPECT_EQ(order, std::vector<int>{1});
     kit::MainQueue::runFor(0.15);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(FileManager, AttributesTellFilesFoldersAndLinksApart) {
+    test::TemporaryFolder folder;
+    auto& files = kit::FileManager::defaultManager();
+    std::ofstream(folder.file("file")) << "12345";
+    std::filesystem::create_directory(folder.file("folder"));
+    std::filesystem::create_symlink(folder.file("folder"), folder.file("link"));
+    EXPECT_EQ(files.attributesOfItemAtPath(folder.file("file")).type, kit::FileType::Regular);
+    EXPECT_EQ(files.attributesOfItemAtPath(folder.file("file")).size, 5u);
+    EXPECT_EQ(files.attributesOfItemAtPath(folder.file("folder")).type, kit::FileType::Directory);
+    EXPECT_EQ(files.attributesOfItemAtPath(folder.file("link")).type, kit::FileType::SymbolicLink);
+    EXPECT_THROW(files.attributesOfItemAtPath(folder.file("missing")), kit::Error);
 }

@@ -86,6 +86,30 @@ bool FileManager::fileExistsAtPath(const std::string& path) const {
     return fs::exists(path, ec);
 }
 
+FileAttributes FileManager::attributesOfItemAtPath(const std::string& path) const {
+    std::error_code ec;
+    fs::file_status status = fs::symlink_status(path, ec);
+    if (ec || !fs::exists(status))
+        throwFileError("No such file", path,
+                       ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+    FileAttributes attributes;
+    switch (status.type()) {
+    case fs::file_type::regular:
+        attributes.type = FileType::Regular;
+        attributes.size = fs::file_size(path, ec);
+        break;
+    case fs::file_type::directory:
+        attributes.type = FileType::Directory;
+        break;
+    case fs::file_type::symlink:
+        attributes.type = FileType::SymbolicLink;
+        break;
+    default:
+        break;
+    }
+    return attributes;
+}
+
 void FileManager::removeItemAtPath(const std::string& path) const {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec)))

@@ -2,12 +2,20 @@
 
 #include "kit/foundation/URL.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kit {
 
 enum class SearchPathDirectory { Document, Library, ApplicationSupport, Caches, Preferences, Logs };
+
+enum class FileType { Regular, Directory, SymbolicLink, Other };
+
+struct FileAttributes {
+    FileType type = FileType::Other;
+    std::uint64_t size = 0; // in bytes, for a regular file
+};
 
 // Files and the app's data folder, laid out like a phone sandbox:
 //   <container>/Documents, <container>/Library/Preferences, <container>/Library/Logs, ...
@@ -26,6 +34,9 @@ public:
     std::vector<std::string> searchPathsForDirectory(SearchPathDirectory directory) const;
 
     bool fileExistsAtPath(const std::string& path) const;
+    // The item at `path` itself (a symbolic link is not followed). Throws kit::Error when
+    // there is none.
+    FileAttributes attributesOfItemAtPath(const std::string& path) const;
     // Each throws kit::Error with the system's reason on failure.
     void removeItemAtPath(const std::string& path) const;
     void copyItemAtPath(const std::string& from, const std::string& to) const;
