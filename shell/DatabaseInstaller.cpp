@@ -9,6 +9,8 @@
 #include "store/SettingsKeys.h"
 #include "store/VerbQueries.h"
 
+#include <set>
+
 namespace {
 std::string shortVersionString() {
     auto* version = kit::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString");
@@ -55,6 +57,15 @@ void DatabaseInstaller::install() {
     std::string current = shortVersionString();
 
     bool upToDate = installed == current && files.fileExistsAtPath(locations_.workingCopy().path());
+    if (upToDate) {
+        // A current copy that cannot be read (cut short, overwritten) would give empty
+        // lists for ever: it is installed again, with whatever user rows it still has.
+        if (auto damage = damageOf(locations_.workingCopy())) {
+            kit::CrashReporter::shared().log("The verb database is damaged and is installed again: %@",
+                                             {*damage});
+            upToDate = false;
+        }
+    }
     if (!upToDate) {
         std::optional<MigrationData> carry = readMigrationData();
         kit::URL working = locations_.workingCopy();
@@ -94,6 +105,54 @@ void DatabaseInstaller::install() {
     reached("recorded");
 }
 
+std::optional<std::string> DatabaseInstaller::damageOf(const kit::URL& url) {
+    kit::FileAttributes attributes;
+    try {
+        attributes = kit::FileManager::defaultManager().attributesOfItemAtPath(url.path());
+    } catch (const kit::Error& error) {
+        return error.what();
+    }
+    if (attributes.type != kit::FileType::Regular)
+        return "it is not a file";
+    if (attributes.size == 0)
+        return "the file is empty";
+    auto queue = kit::DatabaseQueue::create(url.absoluteString());
+    if (!queue)
+        return "the file is not a database";
+
+    std::optional<std::string> damage;
+    queue->withDatabase([&](kit::DatabaseHandle& db) {
+        auto rows = [&db](const VerbQueries::Statement& statement) {
+            return db.executeQuery(statement.sql, statement.arguments);
+        };
+        try {
+            auto count = rows(VerbQueries::pageCount());
+            auto size = rows(VerbQueries::pageSize());
+            if (count->next() && size->next() &&
+                attributes.size < static_cast<std::uint64_t>(count->longForColumn("page_count")) *
+                                      static_cast<std::uint64_t>(size->longForColumn("page_size"))) {
+                damage = "the file is shorter than its header says";
+                return;
+            }
+            std::set<std::string> tables;
+            auto names = rows(VerbQueries::tableNames());
+            while (names->next())
+                tables.insert(names->stringForColumn("name"));
+            for (const char* table : {"verb", "conjugation", "favourite", "history"})
+                if (!tables.count(table)) {
+                    damage = std::string("there is no table ") + table;
+                    return;
+                }
+            auto verb = rows(VerbQueries::anyVerb());
+            if (!verb->next())
+                damage = verb->hadError() ? db.lastErrorMessage() : "there is no verb";
+        } catch (const kit::DatabaseError& error) {
+            damage = error.what();
+        }
+    });
+    return damage;
+}
+
 std::optional<MigrationData> DatabaseInstaller::readMigrationData() {
     auto& files = kit::FileManager::defaultManager();
     if (!files.fileExistsAtPath(locations_.workingCopy().path()))
@@ -103,18 +162,25 @@ std::optional<MigrationData> DatabaseInstaller::readMigrationData() {
     if (!queue)
         return data;
     queue->withDatabase([&](kit::DatabaseHandle& db) {
-        try {
-            auto favourites = VerbQueries::carriedFavourites();
-            auto rows = db.executeQuery(favourites.sql, favourites.arguments);
-            while (rows->next())
-                data.favourites.push_back(rows->intForColumn("verbid"));
-            auto history = VerbQueries::carriedHistory();
-            rows = db.executeQuery(history.sql, history.arguments);
-            while (rows->next())
-                data.history.emplace_back(rows->intForColumn("verbid"), rows->doubleForColumn("timestamp"));
-        } catch (const kit::DatabaseError&) {
+        // Each list is read on its own, so that a damaged table costs only its own rows;
+        // a failure keeps the rows read before it.
+        auto read = [&db](const VerbQueries::Statement& statement,
+                          const std::function<void(kit::ResultSet&)>& take) {
+            try {
+                auto rows = db.executeQuery(statement.sql, statement.arguments);
+                while (rows->next())
+                    take(*rows);
+                if (!rows->hadError())
+                    return;
+            } catch (const kit::DatabaseError&) {
+            }
             logDatabaseError("An error occurred when reading migration settings: %@ (%d)", db);
-        }
+        };
+        read(VerbQueries::carriedFavourites(),
+             [&](kit::ResultSet& row) { data.favourites.push_back(row.intForColumn("verbid")); });
+        read(VerbQueries::carriedHistory(), [&](kit::ResultSet& row) {
+            data.history.emplace_back(row.intForColumn("verbid"), row.doubleForColumn("timestamp"));
+        });
     });
     return data;
 }

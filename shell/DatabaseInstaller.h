@@ -32,6 +32,11 @@ public:
     // them could be written.
     bool writeMigrationData(const MigrationData& data, const kit::URL& target);
 
+    // Why the database at `url` is not a verb database the app can work on, or nothing
+    // when it is one. Cheap enough for every launch: it reads the header (the file's size
+    // against the pages it claims), the schema and one verb row.
+    static std::optional<std::string> damageOf(const kit::URL& url);
+
     // The new copy is made beside the working copy under this suffix, then renamed.
     static constexpr const char* stagingSuffix = ".installing";
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -301,4 +302,78 @@ TEST_F(DatabaseFileTest, TheNewCopyReachesTheDiskBeforeItsRenameAndTheRenameAfte
     AppDelegate().installDatabase();
     gSynced = nullptr;
     EXPECT_EQ(synced, (std::vector<std::string>{"new copy", "folder after the rename"}));
+}
+
+TEST_F(DatabaseFileTest, DamagedCurrentCopyIsInstalledAgainWithWhatCanStillBeRead) {
+    auto overwrite = [](const std::string& path, std::uintmax_t offset, std::uintmax_t length, char byte) {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(offset));
+        file << std::string(length, byte);
+    };
+    auto rootPage = [&](const std::string& path, const std::string& table) {
+        auto pageSize = std::stoul(test::querySql(path, "PRAGMA page_size").at(0).at(0));
+        auto root =
+            std::stoul(test::querySql(path, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'")
+                           .at(0)
+                           .at(0));
+        return std::pair{(root - 1) * pageSize, pageSize};
+    };
+    auto losePage = [&](const std::string& table) {
+        return [&, table](const std::string& path) {
+            auto [offset, length] = rootPage(path, table);
+            overwrite(path, offset, length, '\0');
+        };
+    };
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& path)> damage;
+        bool favouritesReadable, historyReadable;
+    } cases[] = {
+        {"emptied", [](const std::string& path) { fs::resize_file(path, 0); }, false, false},
+        {"cut inside its header", [](const std::string& path) { fs::resize_file(path, 50); }, false, false},
+        {"cut short", [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }, false,
+         false},
+        {"zeroed", [&](const std::string& path) { overwrite(path, 0, fs::file_size(path), '\0'); }, false,
+         false},
+        {"overwritten", [&](const std::string& path) { overwrite(path, 0, fs::file_size(path), 'x'); }, false,
+         false},
+        {"another database in its place",
+         [](const std::string& path) {
+             fs::remove(path);
+             test::execSql(path, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine');");
+         },
+         false, false},
+        {"verb rows lost", losePage("verb"), true, true},
+        {"verb and favourite rows lost",
+         [&](const std::string& path) {
+             losePage("verb")(path);
+             test::execSql(
+                 path, "PRAGMA writable_schema = ON; DELETE FROM sqlite_master WHERE name = 'favourite';");
+         },
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(app.documentsPath());
+        kit::UserDefaults::standard().removeObjectForKey("installed_version");
+        AppDelegate().installDatabase();
+        test::execSql(app.workingCopyPath(), kUserRows);
+        c.damage(app.workingCopyPath());
+        kit::CrashReporter::shared().resetForTesting();
+
+        AppDelegate().installDatabase();
+        EXPECT_EQ(test::querySql(app.workingCopyPath(), "PRAGMA integrity_check"), (Rows{{"ok"}}));
+        EXPECT_EQ(english1(), "go");
+        EXPECT_EQ(favourites(), c.favouritesReadable ? kCarriedFavourites : Rows{});
+        EXPECT_EQ(history(), c.historyReadable ? kCarriedHistory : Rows{});
+        EXPECT_EQ(installedVersion(), "2.0");
+        const auto& lines = kit::CrashReporter::shared().lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.rfind("The verb database is damaged and is installed again: ",
+                                                      0) == 0;
+                                }),
+                  1)
+            << (lines.empty() ? "" : lines.front());
+    }
 }
