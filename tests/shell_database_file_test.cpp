@@ -115,14 +115,18 @@ TEST_F(DatabaseFileTest, CurrentCopyIsLeftAloneButTheVersionIsStoredAgain) {
     AppDelegate().installDatabase();
     test::execSql(app.workingCopyPath(), "INSERT INTO favourite(verbid) VALUES(2)");
     auto before = fs::last_write_time(app.workingCopyPath());
-    kit::UserDefaults::standard().removeObjectForKey("installed_version");
-    kit::UserDefaults::standard().setString("installed_version", "2.0");
+    // The settings file gone from the disk: only storing the version again (and
+    // synchronising) brings it back.
+    std::string settingsFile = kit::UserDefaults::standard().filePath();
+    fs::remove(settingsFile);
     // Packaged file gone: proves nothing is copied.
     fs::remove(app.packagedPath());
     AppDelegate().installDatabase();
     EXPECT_EQ(fs::last_write_time(app.workingCopyPath()), before);
     EXPECT_EQ(favourites(), (Rows{{"2"}}));
     EXPECT_EQ(installedVersion(), "2.0");
+    EXPECT_EQ(kit::UserDefaults(settingsFile).stringForKey("installed_version"), "2.0");
+    EXPECT_TRUE(kit::CrashReporter::shared().lines().empty());
 }
 
 TEST_F(DatabaseFileTest, SameVersionWithAMissingCopyCopiesAgainWithNothingToCarry) {
