@@ -3,6 +3,7 @@
 #include "kit/controllers/NavigationController.h"
 #include "kit/controllers/SplitViewController.h"
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/Error.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/services/Analytics.h"
@@ -17,6 +18,17 @@
 #include "store/SettingsKeys.h"
 
 #include <iostream>
+
+namespace {
+// An error as the console shows it: a kit::Error with its domain and code, its reason
+// quoted, so that it stands apart from the line's own words.
+std::string describe(const std::exception& error) {
+    if (auto* platform = dynamic_cast<const kit::Error*>(&error))
+        return "Error Domain=" + platform->domain() + " Code=" + std::to_string(platform->code()) + " \"" +
+               platform->localizedDescription() + "\"";
+    return error.what();
+}
+} // namespace
 
 bool AppDelegate::didFinishLaunchingWithOptions(kit::Application&,
                                                 const std::optional<kit::LaunchOptions>& options) {
@@ -65,13 +77,22 @@ void AppDelegate::setupRemoteConfig() {
 }
 
 void AppDelegate::setupDatabase() {
+    // An install that fails leaves the previous working copy as it was: the app runs on
+    // it and the next launch tries again; with no copy at all there is no queue.
+    std::optional<std::string> failure;
     try {
         installDatabase();
-        kit::URL url = databaseURL();
-        queue = kit::DatabaseQueue::create(url.absoluteString());
     } catch (const std::exception& error) {
-        std::cout << "Unable to initialise database " << error.what() << std::endl;
+        failure = describe(error);
     }
+    try {
+        queue = kit::DatabaseQueue::create(databaseURL().absoluteString());
+    } catch (const std::exception& error) {
+        if (!failure)
+            failure = describe(error);
+    }
+    if (failure)
+        std::cerr << "Unable to initialise database " << *failure << std::endl;
 }
 
 void AppDelegate::setupAppearance() {

@@ -87,8 +87,8 @@ void DatabaseInstaller::install() {
             } catch (const kit::Error&) {
             }
             throw kit::Error("com.quorvan.frenchverbs", 1,
-                             "The favourites and history could not be carried into the new verb database; "
-                             "the previous copy is kept.");
+                             "The favourites and history could not be carried into the new verb database: " +
+                                 carryOverFailure_);
         }
         reached("carried");
 
@@ -186,6 +186,7 @@ std::optional<MigrationData> DatabaseInstaller::readMigrationData() {
 }
 
 bool DatabaseInstaller::writeMigrationData(const MigrationData& data, const kit::URL& target) {
+    carryOverFailure_ = "the new copy cannot be opened";
     if (!kit::FileManager::defaultManager().fileExistsAtPath(target.path()))
         return false;
     auto queue = kit::DatabaseQueue::create(target.absoluteString());
@@ -210,6 +211,7 @@ bool DatabaseInstaller::writeMigrationData(const MigrationData& data, const kit:
             run(VerbQueries::commitCarryOver());
         } catch (const kit::DatabaseError&) {
             complete = false;
+            carryOverFailure_ = db.lastErrorMessage() + " (" + std::to_string(db.lastErrorCode()) + ")";
             logDatabaseError("An error occurred when inserting migration settings: %@ (%d)", db);
             // The install throws the incomplete copy away; nothing of it is kept.
             try {

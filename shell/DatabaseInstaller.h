@@ -45,4 +45,6 @@ private:
 
     Locations locations_;
     std::function<void(const std::string&)> progressObserver_;
+    // Why the last carry-over stopped, for the install's error.
+    std::string carryOverFailure_;
 };

@@ -11,6 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <sched.h>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +83,49 @@ std::uint32_t changeCounter(const std::string& path) {
     in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
     return std::uint32_t{bytes[24]} << 24 | std::uint32_t{bytes[25]} << 16 | std::uint32_t{bytes[26]} << 8 |
            bytes[27];
+}
+
+// The launch's database step: what it wrote to standard error, and what the app-wide
+// queue it opened (if any) is open on and reads.
+struct DatabaseStep {
+    std::string console;
+    std::string queuePath;
+    std::string english1;
+};
+
+DatabaseStep runDatabaseStep(AppDelegate& delegate) {
+    std::ostringstream console;
+    auto* old = std::cerr.rdbuf(console.rdbuf());
+    delegate.setupDatabase();
+    std::cerr.rdbuf(old);
+    DatabaseStep step{console.str(), "", ""};
+    if (delegate.queue) {
+        step.queuePath = delegate.queue->path();
+        delegate.queue->withDatabase([&](kit::DatabaseHandle& db) {
+            auto rows = db.executeQuery("SELECT english FROM verb WHERE _id = 1");
+            if (rows->next())
+                step.english1 = rows->stringForColumn("english");
+        });
+    }
+    return step;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Makes `folder` read-only for this process and its children: by its mode for a user,
+// by a read-only bind mount in a mount namespace of the process's own for root, whom
+// modes do not stop. False when neither can be done here.
+bool makeReadOnly(const std::string& folder) {
+    if (geteuid() != 0)
+        return chmod(folder.c_str(), 0555) == 0;
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
 // Runs the install in a child process that dies at `point`, as a kill would leave it.
@@ -380,4 +428,83 @@ TEST_F(DatabaseFileTest, DamagedCurrentCopyIsInstalledAgainWithWhatCanStillBeRea
                   1)
             << (lines.empty() ? "" : lines.front());
     }
+}
+
+TEST_F(DatabaseFileTest, FailedUpdateRunsOnTheOldCopyAndTriesAgainAtTheNextLaunch) {
+    const std::string packaged = app.packagedPath();
+    struct Case {
+        std::string name;
+        std::function<void()> fail, mend;
+    } cases[] = {
+        {"refused insert",
+         [&] {
+             test::execSql(packaged, "CREATE TRIGGER no_one BEFORE INSERT ON favourite "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+         },
+         [&] { test::execSql(packaged, "DROP TRIGGER no_one"); }},
+        {"packaged file missing", [&] { fs::rename(packaged, packaged + ".away"); },
+         [&] { fs::rename(packaged + ".away", packaged); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(app.documentsPath());
+        kit::UserDefaults::standard().removeObjectForKey("installed_version");
+        installOldCopy(kUserRows);
+        c.fail();
+        {
+            AppDelegate delegate;
+            auto step = runDatabaseStep(delegate);
+            EXPECT_EQ(step.queuePath, app.workingCopyPath());
+            EXPECT_EQ(step.english1, "old");
+            EXPECT_EQ(step.console.rfind("Unable to initialise database ", 0), 0u) << step.console;
+            EXPECT_EQ(occurrences(step.console, "Unable to initialise database "), 1u);
+            EXPECT_EQ(installedVersion(), "1.0");
+        }
+        c.mend();
+        AppDelegate next;
+        auto step = runDatabaseStep(next);
+        EXPECT_EQ(step.console, "");
+        EXPECT_EQ(step.english1, "go");
+        EXPECT_EQ(favourites(), kCarriedFavourites);
+        EXPECT_EQ(installedVersion(), "2.0");
+    }
+}
+
+TEST_F(DatabaseFileTest, ReadOnlyDocumentsRunOnTheOldCopy) {
+    installOldCopy(kUserRows);
+    test::TemporaryFolder out;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (!makeReadOnly(app.documentsPath()))
+            _exit(2);
+        AppDelegate delegate;
+        auto step = runDatabaseStep(delegate);
+        std::ofstream(out.file("step")) << step.queuePath << '\n' << step.english1 << '\n' << step.console;
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    chmod(app.documentsPath().c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "a folder cannot be made read-only here";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    std::ifstream in(out.file("step"));
+    std::string queuePath, english, console;
+    std::getline(in, queuePath);
+    std::getline(in, english);
+    std::getline(in, console, '\0');
+    EXPECT_EQ(queuePath, app.workingCopyPath());
+    EXPECT_EQ(english, "old");
+    EXPECT_EQ(console.rfind("Unable to initialise database ", 0), 0u) << console;
+    EXPECT_EQ(occurrences(console, "Unable to initialise database "), 1u);
+
+    // The child wrote the settings file; read it back as the next launch would.
+    kit::UserDefaults::standard() = kit::UserDefaults(kit::UserDefaults::standard().filePath());
+    EXPECT_EQ(installedVersion(), "1.0");
+    AppDelegate().installDatabase();
+    EXPECT_EQ(english1(), "go");
+    EXPECT_EQ(favourites(), kCarriedFavourites);
 }

@@ -24,6 +24,12 @@ struct CaptureConsole {
     ~CaptureConsole() { std::cout.rdbuf(old); }
 };
 
+struct CaptureErrors {
+    std::ostringstream text;
+    std::streambuf* old = std::cerr.rdbuf(text.rdbuf());
+    ~CaptureErrors() { std::cerr.rdbuf(old); }
+};
+
 struct LaunchTest : ::testing::Test {
     test::AppFixture app;
 
@@ -59,11 +65,16 @@ TEST_F(LaunchTest, FailedDatabaseInstallStillWritesAndMigratesSettings) {
     std::filesystem::create_directories(app.documentsPath());
     kit::PropertyList::writeFile(app.documentsPath() + "/tallowbrook.plist",
                                  Value(kit::Dictionary{{"SortByLang", Value(false)}}));
-    CaptureConsole console;
+    CaptureErrors errors;
     test::AppLaunch launch;
-    std::string printed = console.text.str();
+    std::string printed = errors.text.str();
     EXPECT_EQ(printed.rfind("Unable to initialise database ", 0), 0u) << printed;
     EXPECT_EQ(printed.find("Unable to initialise database ", 1), std::string::npos);
+    // The error's description stands apart from the message: its domain, its code and
+    // its reason in quotes, one line.
+    EXPECT_EQ(printed.rfind("Unable to initialise database Error Domain=NSCocoaErrorDomain Code=", 0), 0u);
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1);
+    EXPECT_EQ(printed.substr(printed.size() - 2), "\"\n");
     EXPECT_EQ(launch.delegate->queue, nullptr);
     auto& defaults = kit::UserDefaults::standard();
     EXPECT_EQ(defaults.objectForKey("IncludeEnglish"), Value(true));

@@ -105,12 +105,12 @@ TEST(AppLaunch, AFailedDatabaseInstallStillHandsOnTheQuickAction) {
     kit::UserDefaults::standard().removeObjectForKey("installed_version");
     std::filesystem::remove(AppDelegate().databaseURL().path());
     std::ostringstream console;
-    auto* old = std::cout.rdbuf(console.rdbuf());
+    auto* old = std::cerr.rdbuf(console.rdbuf());
     auto delegate = std::make_unique<FailingInstall>();
     auto* failing = delegate.get();
     test::AppLaunch app(false, test::AppLaunch::shortcut("com.quorvan.shortcut.history"),
                         std::move(delegate));
-    std::cout.rdbuf(old);
+    std::cerr.rdbuf(old);
     EXPECT_FALSE(app.answer);
     EXPECT_EQ(failing->queue, nullptr);
     auto* home = dynamic_cast<HomeViewController*>(column(app, 0)->topViewController());
