@@ -41,7 +41,15 @@ void LegacySettings::migrate() {
     if (paths.empty() || paths.front().empty())
         return;
     kit::URL legacy = kit::URL::fileURLWithPath(paths.front()).appendingPathComponent(fileName);
-    if (!files.fileExistsAtPath(legacy.path()))
+    // Only a plain file is the old settings: anything else of that name (a folder of
+    // the user's, say) is neither read nor deleted.
+    kit::FileAttributes attributes;
+    try {
+        attributes = files.attributesOfItemAtPath(legacy.path());
+    } catch (const kit::Error&) {
+        return; // nothing there
+    }
+    if (attributes.type != kit::FileType::Regular)
         return;
 
     // A file that is not a readable dictionary property list is deleted with nothing copied.

@@ -1,5 +1,6 @@
 #include "kit/foundation/PropertyList.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/services/CrashReporter.h"
 #include "shell/AppDelegate.h"
 #include "support/AppFixture.h"
 
@@ -14,6 +15,8 @@ namespace {
 struct SettingsTest : ::testing::Test {
     test::AppFixture app;
     kit::UserDefaults& defaults = kit::UserDefaults::standard();
+
+    void SetUp() override { kit::CrashReporter::shared().resetForTesting(); }
 
     std::string legacyPath() { return app.documentsPath() + "/tallowbrook.plist"; }
     void writeLegacy(const kit::Dictionary& entries, kit::PropertyListFormat format) {
@@ -89,11 +92,32 @@ TEST_F(SettingsTest, LegacyEntriesOfTheWrongTypeAreSkipped) {
 }
 
 TEST_F(SettingsTest, UnreadableLegacyFileIsDeletedWithNothingCopied) {
-    std::filesystem::create_directories(app.documentsPath());
-    std::ofstream(legacyPath()) << "<plist><array><string>not a dictionary</string></array></plist>";
+    struct Case {
+        std::string name, content;
+    } cases[] = {
+        {"not a dictionary", "<plist><array><string>not a dictionary</string></array></plist>"},
+        {"cut short", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>SearchFrom</key><str"},
+        {"not a property list", std::string("bplist00\xff\x01garbage", 17)},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.resetForTesting(defaults.filePath());
+        std::filesystem::create_directories(app.documentsPath());
+        std::ofstream(legacyPath(), std::ios::binary) << c.content;
+        launchSettings();
+        EXPECT_EQ(defaults.objectForKey("SearchFrom"), Value("S"));
+        EXPECT_FALSE(std::filesystem::exists(legacyPath()));
+    }
+}
+
+TEST_F(SettingsTest, AFolderNamedLikeTheLegacyFileIsLeftAlone) {
+    std::filesystem::create_directories(legacyPath());
+    std::ofstream(legacyPath() + "/notes.txt") << "the user's";
     launchSettings();
+    EXPECT_TRUE(std::filesystem::exists(legacyPath() + "/notes.txt"));
     EXPECT_EQ(defaults.objectForKey("SearchFrom"), Value("S"));
-    EXPECT_FALSE(std::filesystem::exists(legacyPath()));
+    EXPECT_TRUE(kit::CrashReporter::shared().lines().empty());
 }
 
 TEST_F(SettingsTest, ReadersOfSwitchesTreatForeignValuesAsTheirDefault) {
