@@ -48,6 +48,7 @@ void RemoteConfig::fetchWithExpirationDuration(double seconds, FetchCompletion c
     double now = Clock::now();
     if (hasFetched_ && lastFetchTime_ >= 0 && now - lastFetchTime_ < seconds) {
         // Still fresh: the values fetched before stand.
+        lastFetchStatus_ = RemoteConfigFetchStatus::Success;
         MainQueue::async([completion] {
             if (completion)
                 completion(RemoteConfigFetchStatus::Success, std::nullopt);
@@ -60,6 +61,7 @@ void RemoteConfig::fetchWithExpirationDuration(double seconds, FetchCompletion c
         root = PropertyList::readFile(path);
     if (!root || !root->asDictionary()) {
         Error error(kDomain, 8001, "The remote configuration could not be fetched from \"" + path + "\"");
+        lastFetchStatus_ = RemoteConfigFetchStatus::Failure;
         MainQueue::async([completion, error] {
             if (completion)
                 completion(RemoteConfigFetchStatus::Failure, error);
@@ -69,6 +71,7 @@ void RemoteConfig::fetchWithExpirationDuration(double seconds, FetchCompletion c
     fetched_ = *root->asDictionary();
     hasFetched_ = true;
     lastFetchTime_ = now;
+    lastFetchStatus_ = RemoteConfigFetchStatus::Success;
     MainQueue::async([completion] {
         if (completion)
             completion(RemoteConfigFetchStatus::Success, std::nullopt);

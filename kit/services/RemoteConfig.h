@@ -37,6 +37,8 @@ public:
     void fetchWithExpirationDuration(double seconds, FetchCompletion completion);
     void activateWithCompletion(ActivateCompletion completion);
     RemoteConfigValue configValueForKey(const std::string& key) const;
+    // How the last fetch ended; NoFetchYet before the first one.
+    RemoteConfigFetchStatus lastFetchStatus() const { return lastFetchStatus_; }
 
     void resetForTesting();
 
@@ -47,6 +49,7 @@ private:
     Dictionary active_;
     bool hasFetched_ = false;
     double lastFetchTime_ = -1;
+    RemoteConfigFetchStatus lastFetchStatus_ = RemoteConfigFetchStatus::NoFetchYet;
 };
 
 } // namespace kit
