@@ -94,7 +94,12 @@ TEST_F(LaunchTest, FailedFetchSetsNoUserProperty) {
     kit::UserDefaults::standard().setString("remote_config_source", app.containerPath() + "/missing.plist");
     AppDelegate delegate;
     delegate.setupRemoteConfig();
-    kit::MainQueue::runFor(0.05);
+    auto& config = kit::RemoteConfig::remoteConfig();
+    ASSERT_TRUE(test::runMainQueueUntil(
+        [&] { return config.lastFetchStatus() != kit::RemoteConfigFetchStatus::NoFetchYet; }));
+    EXPECT_EQ(config.lastFetchStatus(), kit::RemoteConfigFetchStatus::Failure);
+    // The completion was queued with the result; one more turn has run it.
+    kit::MainQueue::runFor(0);
     EXPECT_TRUE(userProperties().empty());
 }
 
@@ -104,7 +109,8 @@ TEST_F(LaunchTest, SuccessfulFetchSetsBothUserPropertiesEmptyWhenAbsent) {
     AppDelegate delegate;
     CaptureConsole console;
     delegate.setupRemoteConfig();
-    kit::MainQueue::runFor(0.05);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return userProperties().size() >= 2; }));
+    kit::MainQueue::runFor(0); // the activation's completion, queued before the properties were set
     EXPECT_EQ(userProperties(), (std::vector<std::pair<std::string, std::string>>{
                                     {"is_native_ads", "true"}, {"is_interstitial_ads", ""}}));
     EXPECT_EQ(kit::RemoteConfig::remoteConfig().configValueForKey("is_native_ads").stringValue, "true");
@@ -117,12 +123,12 @@ TEST_F(LaunchTest, ActivationWithoutChangeIsReported) {
     config.setDefaultsFromPlistFileName("RemoteConfigDefaults");
     config.fetchWithExpirationDuration(0, nullptr);
     config.activateWithCompletion(nullptr);
-    kit::MainQueue::runFor(0.02);
+    kit::MainQueue::runFor(0);
 
     AppDelegate delegate;
     CaptureConsole console;
     delegate.setupRemoteConfig();
-    kit::MainQueue::runFor(0.05);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !console.text.str().empty(); }));
     EXPECT_EQ(console.text.str(), "Unable to activate properties\n");
     EXPECT_EQ(userProperties().back(), (std::pair<std::string, std::string>{"is_interstitial_ads", "false"}));
 }

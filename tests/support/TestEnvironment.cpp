@@ -2,10 +2,12 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/MainQueue.h"
 #include "kit/foundation/UserDefaults.h"
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -43,6 +45,16 @@ TestEnvironment::~TestEnvironment() {
 
 const std::string& TestEnvironment::containerPath() {
     return gContainer;
+}
+
+bool runMainQueueUntil(const std::function<bool()>& done, double timeout) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        kit::MainQueue::runFor(0.002);
+    }
+    return true;
 }
 
 TemporaryFolder::TemporaryFolder() : path_(makeTemporaryFolder("fv-tmp-XXXXXX")) {}

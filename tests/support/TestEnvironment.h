@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace test {
+
+// Runs the main queue until `done` answers true; false when `timeout` seconds pass first.
+bool runMainQueueUntil(const std::function<bool()>& done, double timeout = 5.0);
 
 // Sets up what every test binary shares: the Qt application object, a temporary
 // container folder (removed at exit) and the build tree's resources.
