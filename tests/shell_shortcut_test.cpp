@@ -8,6 +8,7 @@
 #include "screens/HomeViewController.h"
 #include "screens/VerbDetailTableViewController.h"
 #include "support/AppLaunch.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +50,14 @@ TEST(QuickActions, SearchOnANarrowWindowPopsToHomeThenFocusesAfterTheDelay) {
     EXPECT_FALSE(searchFocused(app));
     kit::MainQueue::runFor(0.05);
     EXPECT_FALSE(searchFocused(app)) << "not before 0.1 s";
-    kit::MainQueue::runFor(0.1);
-    EXPECT_TRUE(searchFocused(app));
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return searchFocused(app); }));
 }
 
 TEST(QuickActions, SearchWithTheHomeScreenOnTopOnlyFocuses) {
     AppLaunch app(true);
     perform(app, "com.quorvan.shortcut.search");
     EXPECT_EQ(primary(app)->viewControllers().size(), 1u);
-    kit::MainQueue::runFor(0.15);
-    EXPECT_TRUE(searchFocused(app));
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return searchFocused(app); }));
 }
 
 TEST(QuickActions, SearchDoesNothingWhileBothColumnsShow) {
@@ -99,13 +98,12 @@ TEST(QuickActions, TabActionsPostTabOpenEventAndTheHomeScreenOpensTheTab) {
 TEST(QuickActions, ColdLaunchAppliesTheActionOnceTheHomeScreenExists) {
     AppLaunch favourites(false, AppLaunch::shortcut("com.quorvan.shortcut.favourite"));
     EXPECT_FALSE(favourites.answer);
-    kit::MainQueue::runFor(0.05);
-    EXPECT_EQ(home(favourites)->tabBar->selectedItem(), home(favourites)->favouritesTabBarItem);
+    EXPECT_TRUE(test::runMainQueueUntil(
+        [&] { return home(favourites)->tabBar->selectedItem() == home(favourites)->favouritesTabBarItem; }));
 
     AppLaunch search(true, AppLaunch::shortcut("com.quorvan.shortcut.search"));
     EXPECT_FALSE(search.answer);
-    kit::MainQueue::runFor(0.2);
-    EXPECT_TRUE(searchFocused(search));
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return searchFocused(search); }));
 }
 
 TEST(CollapseRule, DropsOnlyAConjugationScreenWithoutAVerb) {

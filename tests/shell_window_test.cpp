@@ -11,6 +11,7 @@
 #include "screens/HomeViewController.h"
 #include "screens/VerbDetailTableViewController.h"
 #include "support/AppLaunch.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -118,9 +119,9 @@ TEST(AppLaunch, AFailedDatabaseInstallStillHandsOnTheQuickAction) {
     std::string printed = console.str();
     EXPECT_EQ(printed.rfind("Unable to initialise database ", 0), 0u) << printed;
     EXPECT_EQ(printed.find("Unable to initialise database ", 1), std::string::npos);
-    kit::MainQueue::runFor(0.05);
+    EXPECT_TRUE(test::runMainQueueUntil(
+        [&] { return home->tabBar->selectedItem() == home->historyTabBarItem.get(); }));
     EXPECT_EQ(failing->shortcuts.front(), "com.quorvan.shortcut.history");
-    EXPECT_EQ(home->tabBar->selectedItem(), home->historyTabBarItem.get());
 }
 
 } // namespace
