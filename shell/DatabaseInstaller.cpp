@@ -93,7 +93,8 @@ void DatabaseInstaller::install() {
         reached("carried");
 
         files.synchronizeFileAtPath(staging);
-        // The old copy has been read (and any journal of it rolled back) by now.
+        // Whatever the old copy kept beside it is of no use to the new one (reading the
+        // old copy rolled back any journal it had).
         removeCompanions(working.path());
         files.moveItemAtPath(staging, working.path());
         synchronizeFolder(working);
