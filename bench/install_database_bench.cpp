@@ -1,13 +1,14 @@
 // Installing the working copy of verbs.db: the first launch, an update that carries
 // 200 favourites and 51 history rows from the old copy, one that carries 3,000 favourites
 // and 20,000 history rows, and a launch with the copy current.
+#include "kit/data/DatabaseQueue.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/UserDefaults.h"
 #include "shell/AppDelegate.h"
+#include "store/VerbQueries.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,21 +36,20 @@ bool havePackagedDatabase(benchmark::State& state) {
     return false;
 }
 
+// The user's rows of an old copy, written with the app's own statements.
 void addUserRows(const std::string& path, int favourites, int history) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 1; i <= favourites; ++i)
-        sqlite3_exec(db, ("INSERT INTO favourite(verbid) VALUES(" + std::to_string(i * 7) + ")").c_str(),
-                     nullptr, nullptr, nullptr);
-    for (int i = 1; i <= history; ++i)
-        sqlite3_exec(db,
-                     ("INSERT INTO history(verbid, timestamp) VALUES(" + std::to_string(i * 11) + ", " +
-                      std::to_string(800000000.5 + i) + ")")
-                         .c_str(),
-                     nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    auto queue = kit::DatabaseQueue::create(path);
+    queue->withDatabase([&](kit::DatabaseHandle& db) {
+        auto run = [&db](const VerbQueries::Statement& statement) {
+            db.executeUpdate(statement.sql, statement.arguments);
+        };
+        run(VerbQueries::beginCarryOver());
+        for (int i = 1; i <= favourites; ++i)
+            run(VerbQueries::insertFavourite(i * 7));
+        for (int i = 1; i <= history; ++i)
+            run(VerbQueries::insertHistory(i * 11, 800000000.5 + i));
+        run(VerbQueries::commitCarryOver());
+    });
 }
 
 // Back to the state before the first launch: no working copy, no recorded version.
