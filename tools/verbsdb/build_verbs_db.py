@@ -205,8 +205,9 @@ def main():
         verbs.append(verb)
         rows_by_verb[number] = [r for r in forms.build_rows(entry) if (entry.french, r[0]) not in gaps]
 
+    frequent = [verb for _, verb in read_table("frequent_verbs.tsv")]
     results = gate.check(verbs, rows_by_verb, read_list("common_verbs.txt"), read_table("pinned_forms.tsv"),
-                         {e.french: e for e in entries}, gaps)
+                         {e.french: e for e in entries}, gaps, frequent, read_table("usual_senses.tsv"))
     print(results.summary())
     if not results.passed:
         print("verbs.db: quality gate failed", file=sys.stderr)
