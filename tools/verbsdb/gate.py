@@ -77,7 +77,18 @@ def check_usual_senses(results, by_french, usual_senses, frequent):
                 results.failures.append("%s in %s leads with %r, not %r" % (french, lang, verb[lang], sense))
 
 
-def check(verbs, rows_by_verb, common, pinned, entries, known_gaps=(), frequent=(), usual_senses=()):
+def check_infinitive_only(results, rows_of, listed):
+    """The entries left with their infinitive alone are the listed ones, no more, no fewer."""
+    alone = {french for french, rows in rows_of.items() if all(r[0] == "infinitif" for r in rows)}
+    for french in sorted(alone - listed):
+        results.failures.append("%s has its infinitive alone: give it a model or list it as infinitive-only" % french)
+    for french in sorted(listed - alone):
+        results.failures.append("%s is listed as infinitive-only but has forms" % french)
+    results.lines.append("infinitive-only entries: %d" % len(alone))
+
+
+def check(verbs, rows_by_verb, common, pinned, entries, known_gaps=(), frequent=(), usual_senses=(),
+          infinitive_only=()):
     results = Results()
     by_french = {v["french"]: v for v in verbs}
     rows_of = {v["french"]: rows_by_verb[v["_id"]] for v in verbs}
@@ -98,13 +109,18 @@ def check(verbs, rows_by_verb, common, pinned, entries, known_gaps=(), frequent=
             results.failures.append("%s has no %s" % (french, missing))
 
     check_usual_senses(results, by_french, usual_senses, list(frequent) + list(common))
+    check_infinitive_only(results, rows_of, set(infinitive_only))
 
-    # Pinned forms: (french, list, pronoun, form); "-" as the form means the list is empty.
+    # Pinned forms: (french, list, pronoun, form); "-" as the form means the list is empty,
+    # "!" before it that the list lacks it.
     for french, type_name, pronoun, form in pinned:
         rows = [r for r in rows_of.get(french, []) if r[0] == type_name]
         if form == "-":
             if rows:
                 results.failures.append("pinned: %s %s should be empty" % (french, type_name))
+        elif form.startswith("!"):
+            if any(r[3] == form[1:] for r in rows):
+                results.failures.append("pinned: %s %s should lack %r" % (french, type_name, form[1:]))
         elif not any(r[2] == pronoun and r[3] == form for r in rows):
             got = "; ".join("%s|%s" % (r[2], r[3]) for r in rows)
             results.failures.append("pinned: %s %s %r %r not found (%s)" % (french, type_name, pronoun, form, got))
