@@ -35,8 +35,11 @@ namespace kit {
 
 namespace {
 
+using storyboard::lookupName;
+using storyboard::Named;
 using storyboard::parseBool;
 using storyboard::parseColor;
+using storyboard::parseName;
 using storyboard::parseNumber;
 
 // A text attribute given as is ("title") or as a localisation key ("titleKey").
@@ -60,30 +63,35 @@ std::shared_ptr<Image> image(const StoryboardElement& e, const std::string& name
     return found;
 }
 
-TextAlignment alignment(const std::string& text) {
-    if (text == "left")
-        return TextAlignment::Left;
-    if (text == "center")
-        return TextAlignment::Center;
-    if (text == "right")
-        return TextAlignment::Right;
-    if (text == "justified")
-        return TextAlignment::Justified;
-    if (text == "natural")
-        return TextAlignment::Natural;
-    throw StoryboardError("bad text alignment '" + text + "'");
-}
+constexpr Named<TextAlignment> textAlignments[] = {{"left", TextAlignment::Left},
+                                                   {"center", TextAlignment::Center},
+                                                   {"right", TextAlignment::Right},
+                                                   {"justified", TextAlignment::Justified},
+                                                   {"natural", TextAlignment::Natural}};
 
-LayoutConstraint::Attribute constraintAttribute(const std::string& text) {
-    using A = LayoutConstraint::Attribute;
-    static const std::map<std::string, A> names = {
-        {"width", A::Width},   {"height", A::Height},     {"top", A::Top},         {"leading", A::Leading},
-        {"bottom", A::Bottom}, {"trailing", A::Trailing}, {"centerX", A::CenterX}, {"centerY", A::CenterY}};
-    auto it = names.find(text);
-    if (it == names.end())
-        throw StoryboardError("bad constraint attribute '" + text + "'");
-    return it->second;
-}
+using ConstraintAttribute = LayoutConstraint::Attribute;
+constexpr Named<ConstraintAttribute> constraintAttributes[] = {
+    {"width", ConstraintAttribute::Width},     {"height", ConstraintAttribute::Height},
+    {"top", ConstraintAttribute::Top},         {"leading", ConstraintAttribute::Leading},
+    {"bottom", ConstraintAttribute::Bottom},   {"trailing", ConstraintAttribute::Trailing},
+    {"centerX", ConstraintAttribute::CenterX}, {"centerY", ConstraintAttribute::CenterY}};
+
+// Other content modes are ignored: the view keeps its default.
+constexpr Named<ImageView::ContentMode> contentModes[] = {
+    {"aspectFit", ImageView::ContentMode::ScaleAspectFit},
+    {"aspectFill", ImageView::ContentMode::ScaleAspectFill},
+    {"center", ImageView::ContentMode::Center}};
+
+// Other values make an item from the image or title.
+constexpr Named<BarButtonItem::SystemItem> systemItems[] = {
+    {"done", BarButtonItem::SystemItem::Done},
+    {"cancel", BarButtonItem::SystemItem::Cancel},
+    {"flexibleSpace", BarButtonItem::SystemItem::FlexibleSpace}};
+
+// Other styles are plain.
+constexpr Named<TableView::Style> tableStyles[] = {{"plain", TableView::Style::Plain},
+                                                   {"grouped", TableView::Style::Grouped},
+                                                   {"insetGrouped", TableView::Style::InsetGrouped}};
 
 View* viewById(StoryboardBuild& build, const StoryboardElement& e, const std::string& attribute) {
     auto* id = e.attribute(attribute);
@@ -139,7 +147,7 @@ void StoryboardRegistry::registerBuiltins() {
         if (auto t = text(e, "text"))
             label->setText(*t);
         if (auto* v = e.attribute("textAlignment"))
-            label->setTextAlignment(alignment(*v));
+            label->setTextAlignment(parseName(*v, textAlignments, "text alignment"));
         if (auto* v = e.attribute("numberOfLines"))
             label->setNumberOfLines(int(parseNumber(*v)));
         if (auto* v = e.attribute("textColor"))
@@ -169,13 +177,8 @@ void StoryboardRegistry::registerBuiltins() {
         auto view = std::make_shared<ImageView>();
         if (auto i = image(e, "image"))
             view->setImage(i);
-        auto mode = e.attributeOr("contentMode", "");
-        if (mode == "aspectFit")
-            view->setContentMode(ImageView::ContentMode::ScaleAspectFit);
-        else if (mode == "aspectFill")
-            view->setContentMode(ImageView::ContentMode::ScaleAspectFill);
-        else if (mode == "center")
-            view->setContentMode(ImageView::ContentMode::Center);
+        if (auto mode = lookupName(e.attributeOr("contentMode", ""), contentModes))
+            view->setContentMode(*mode);
         return StoryboardObject::of(view);
     });
     registerElement("switch", [](const StoryboardElement& e, StoryboardBuild&) {
@@ -204,13 +207,8 @@ void StoryboardRegistry::registerBuiltins() {
     });
     registerElement("barButtonItem", [](const StoryboardElement& e, StoryboardBuild&) {
         std::shared_ptr<BarButtonItem> item;
-        auto system = e.attributeOr("systemItem", "");
-        if (system == "done")
-            item = std::make_shared<BarButtonItem>(BarButtonItem::SystemItem::Done);
-        else if (system == "cancel")
-            item = std::make_shared<BarButtonItem>(BarButtonItem::SystemItem::Cancel);
-        else if (system == "flexibleSpace")
-            item = std::make_shared<BarButtonItem>(BarButtonItem::SystemItem::FlexibleSpace);
+        if (auto system = lookupName(e.attributeOr("systemItem", ""), systemItems))
+            item = std::make_shared<BarButtonItem>(*system);
         else if (auto i = image(e, "image"))
             item = std::make_shared<BarButtonItem>(i);
         else
@@ -246,11 +244,8 @@ void StoryboardRegistry::registerBuiltins() {
     // <tableView style="grouped" rowHeight="44" separatorStyle="none" dataSource="owner" delegate="owner">
     //   <tableHeaderView><view .../></tableHeaderView> <prototypeCell .../> </tableView>
     registerElement("tableView", [](const StoryboardElement& e, StoryboardBuild& build) {
-        auto styleName = e.attributeOr("style", "plain");
-        auto style = styleName == "grouped"        ? TableView::Style::Grouped
-                     : styleName == "insetGrouped" ? TableView::Style::InsetGrouped
-                                                   : TableView::Style::Plain;
-        auto table = std::make_shared<TableView>(style);
+        auto table = std::make_shared<TableView>(
+            lookupName(e.attributeOr("style", "plain"), tableStyles).value_or(TableView::Style::Plain));
         if (auto* v = e.attribute("rowHeight"))
             table->setRowHeight(*v == "automatic" ? TableView::AutomaticDimension : parseNumber(*v));
         if (auto* v = e.attribute("estimatedRowHeight"))
@@ -310,7 +305,7 @@ void StoryboardRegistry::registerBuiltins() {
         if (!item)
             item = owner;
         auto constraint = std::make_shared<LayoutConstraint>(
-            item, constraintAttribute(e.attributeOr("attribute", "")),
+            item, parseName(e.attributeOr("attribute", ""), constraintAttributes, "constraint attribute"),
             parseNumber(e.attributeOr("constant", "0")), viewById(build, e, "toItem"));
         owner->addConstraint(constraint);
         return StoryboardObject::of(constraint);
