@@ -1,19 +1,26 @@
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/Error.h"
 #include "kit/foundation/JSONSerialization.h"
 #include "kit/foundation/Locale.h"
 #include "kit/foundation/LocalizedString.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/PropertyList.h"
+#include "kit/foundation/TextFile.h"
 #include "kit/foundation/URL.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Utf8.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using kit::Value;
 
@@ -251,6 +258,55 @@ TEST(Bundle, FindsResourcesAndTheInformationList) {
     ASSERT_TRUE(version && version->asString());
     EXPECT_FALSE(version->asString()->empty());
     EXPECT_EQ(bundle.bundleIdentifier(), "com.quorvan.frenchverbs");
+}
+
+TEST(Utf8, TellsWellFormedTextFromEveryKindOfMalformedSequence) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", true},
+        {"plain ASCII", true},
+        {"\xC3\xA9t\xC3\xA9", true},     // été
+        {"\xE2\x82\xAC", true},          // €, three bytes
+        {"\xF0\x9F\x98\x80", true},      // four bytes
+        {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF, the last code point
+        {"\xFF", false},                 // never a lead byte
+        {"\x80", false},                 // a continuation byte alone
+        {"\xC3(", false},                // a lead byte without its continuation
+        {"caf\xC3", false},              // cut off at the end
+        {"\xE2\x82", false},             // cut off inside three bytes
+        {"\xC0\xAF", false},             // overlong two-byte form
+        {"\xE0\x80\xAF", false},         // overlong three-byte form
+        {"\xED\xA0\x80", false},         // a surrogate
+        {"\xF4\x90\x80\x80", false},     // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false}, // five-byte form
+    };
+    for (auto& [text, valid] : cases)
+        EXPECT_EQ(kit::isValidUtf8(text), valid) << testing::PrintToString(text);
+}
+
+TEST(TextFile, ReadsUtf8WithoutItsByteOrderMarkAndFailsWithTheReason) {
+    test::TemporaryFolder folder;
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder.file(name), std::ios::binary) << bytes;
+        return folder.file(name);
+    };
+    EXPECT_EQ(kit::readTextFile(write("bom.txt", "\xEF\xBB\xBF\xC3\xAAtre")), "\xC3\xAAtre");
+    EXPECT_EQ(kit::readTextFile(write("plain.txt", "avoir\n")), "avoir\n");
+    EXPECT_EQ(kit::readTextFile(write("empty.txt", "")), "");
+
+    const std::vector<std::pair<std::string, int>> failures = {
+        {folder.file("missing.txt"), ENOENT},
+        {write("latin1.txt", "\xEAtre"), EILSEQ},
+    };
+    for (auto& [path, code] : failures) {
+        try {
+            kit::readTextFile(path);
+            ADD_FAILURE() << "read " << path;
+        } catch (const kit::Error& error) {
+            EXPECT_EQ(error.domain(), "NSCocoaErrorDomain");
+            EXPECT_EQ(error.code(), code) << error.what();
+            EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(MainQueue, DeferredWorkRunsOnTheEventLoopAfterItsDelay) {
