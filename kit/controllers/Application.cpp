@@ -143,8 +143,16 @@ int applicationMain(int argc, char** argv,
     QApplication::setDesktopFileName(QStringLiteral("french-verbs"));
 
     SingleInstance instance(SingleInstance::defaultName(Bundle::main().bundleIdentifier()));
-    if (instance.sendToRunningInstance(shortcut.value_or("")))
+    switch (instance.claim(shortcut.value_or(""))) {
+    case SingleInstance::Role::handedOver:
         return 0;
+    case SingleInstance::Role::unanswered:
+        std::cerr << "Unable to start: another instance is running but does not answer on "
+                  << instance.socketPath() << std::endl;
+        return 1;
+    case SingleInstance::Role::first:
+        break;
+    }
 
     auto& app = Application::shared();
     auto delegate = delegateFactory();
