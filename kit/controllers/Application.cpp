@@ -2,6 +2,7 @@
 
 #include "kit/controllers/ViewController.h"
 #include "kit/controllers/Window.h"
+#include "kit/foundation/AppIdentity.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/ProcessInfo.h"
@@ -126,8 +127,10 @@ void Application::terminate() {
     terminated_ = true;
 }
 
-int applicationMain(int argc, char** argv,
+int applicationMain(int argc, char** argv, AppIdentity identity,
                     std::function<std::unique_ptr<ApplicationDelegate>()> delegateFactory) {
+    AppIdentity::adopt(std::move(identity));
+    const AppIdentity& self = AppIdentity::current();
     std::vector<std::string> arguments(argv, argv + argc);
     ProcessInfo::setArguments(arguments);
     std::optional<std::string> shortcut;
@@ -139,8 +142,8 @@ int applicationMain(int argc, char** argv,
     }
 
     QApplication qtApp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("french-verbs"));
-    QApplication::setDesktopFileName(QStringLiteral("french-verbs"));
+    QApplication::setApplicationName(QString::fromStdString(self.name()));
+    QApplication::setDesktopFileName(QString::fromStdString(self.desktopName()));
 
     SingleInstance instance(SingleInstance::defaultName(Bundle::main().bundleIdentifier()));
     switch (instance.claim(shortcut.value_or(""))) {
