@@ -64,7 +64,7 @@ private:
 // The program's entry point: adopts the app's identity, then runs the event loop with a
 // delegate made by `delegateFactory`. Options: --shortcut TYPE launches with that quick
 // action (a running instance receives it instead, and this process exits), --phone selects
-// the phone idiom.
+// the phone idiom; --help and --version print their text and exit.
 int applicationMain(int argc, char** argv, AppIdentity identity,
                     std::function<std::unique_ptr<ApplicationDelegate>()> delegateFactory);
 
