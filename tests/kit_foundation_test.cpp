@@ -17,6 +17,49 @@
 
 using kit::Value;
 
+namespace {
+// A dictionary whose member "deep" holds arrays nested inside each other, `depth` levels
+// in all, as XML.
+std::string nestedXml(int depth) {
+    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict><key>deep</key>)";
+    for (int i = 1; i < depth; ++i)
+        text += "<array>";
+    for (int i = 1; i < depth; ++i)
+        text += "</array>";
+    return text + "</dict></plist>";
+}
+
+// Arrays nested `depth` levels deep in the binary form (one-element arrays, the innermost
+// empty), written out byte by byte.
+std::string nestedBinary(int depth) {
+    auto bigEndian = [](std::string& out, std::uint64_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    for (int i = 0; i < depth; ++i) {
+        offsets.push_back(out.size());
+        if (i + 1 < depth) {
+            out.push_back(static_cast<char>(0xA1)); // an array of one: the next object
+            bigEndian(out, static_cast<std::uint64_t>(i + 1), 4);
+        } else {
+            out.push_back(static_cast<char>(0xA0));
+        }
+    }
+    std::uint64_t table = out.size();
+    for (auto offset : offsets)
+        bigEndian(out, offset, 4);
+    out.append(6, '\0');
+    out.push_back(4); // offset size
+    out.push_back(4); // object reference size
+    bigEndian(out, static_cast<std::uint64_t>(depth), 8);
+    bigEndian(out, 0, 8); // the root
+    bigEndian(out, table, 8);
+    return out;
+}
+} // namespace
+
 TEST(UserDefaults, AccessorsKeepTypesApart) {
     test::TemporaryFolder folder;
     kit::UserDefaults defaults(folder.file("prefs.plist"));
@@ -74,14 +117,17 @@ TEST(UserDefaults, PersistsEveryTypeAndRemovals) {
 }
 
 TEST(UserDefaults, CorruptFileIsMovedAsideAndStoreStartsEmpty) {
-    test::TemporaryFolder folder;
-    std::string path = folder.file("prefs.plist");
-    std::ofstream(path) << "<plist><dict><key>broken";
-    kit::UserDefaults defaults(path);
-    EXPECT_EQ(defaults.objectForKey("broken"), std::nullopt);
-    EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
-    defaults.setBool("ok", true);
-    EXPECT_EQ(kit::UserDefaults(path).objectForKey("ok"), Value(true));
+    for (const std::string& damaged : {std::string("<plist><dict><key>broken"), nestedXml(50'000)}) {
+        test::TemporaryFolder folder;
+        std::string path = folder.file("prefs.plist");
+        std::ofstream(path) << damaged;
+        kit::UserDefaults defaults(path);
+        EXPECT_EQ(defaults.objectForKey("broken"), std::nullopt);
+        EXPECT_EQ(defaults.objectForKey("deep"), std::nullopt);
+        EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
+        defaults.setBool("ok", true);
+        EXPECT_EQ(kit::UserDefaults(path).objectForKey("ok"), Value(true));
+    }
 }
 
 TEST(PropertyList, RoundTripsXmlAndBinary) {
@@ -102,6 +148,35 @@ TEST(PropertyList, RoundTripsXmlAndBinary) {
     }
     EXPECT_FALSE(kit::PropertyList::parse("not a plist"));
     EXPECT_FALSE(kit::PropertyList::parse(""));
+}
+
+TEST(PropertyList, NestingPastTheBoundReadsAsDamagedInEitherForm) {
+    constexpr int bound = kit::PropertyList::maximumDepth;
+    auto depthOf = [](const Value& value) {
+        int depth = 0;
+        for (const Value* level = &value; level; ++depth) {
+            if (auto* array = level->asArray())
+                level = array->empty() ? nullptr : &array->front();
+            else if (auto* dict = level->asDictionary())
+                level = dict->empty() ? nullptr : &dict->begin()->second;
+            else
+                level = nullptr;
+        }
+        return depth;
+    };
+    // The binary reader takes time in the square of the depth, so its deep case is
+    // shallower; the bound is past the reader, the same for both forms.
+    for (auto [make, deep] : {std::pair{&nestedXml, 50'000}, std::pair{&nestedBinary, 4 * bound}}) {
+        auto deepest = kit::PropertyList::parse(make(bound));
+        ASSERT_TRUE(deepest);
+        EXPECT_EQ(depthOf(*deepest), bound);
+        EXPECT_FALSE(kit::PropertyList::parse(make(bound + 1)));
+        EXPECT_FALSE(kit::PropertyList::parse(make(deep))) << deep;
+    }
+    // As the legacy settings file is read: from a file.
+    test::TemporaryFolder folder;
+    std::ofstream(folder.file("legacy.plist")) << nestedXml(50'000);
+    EXPECT_FALSE(kit::PropertyList::readFile(folder.file("legacy.plist")));
 }
 
 TEST(NotificationCenter, DeliversInOrderFiltersBySenderAndToleratesChangesDuringDelivery) {
