@@ -163,8 +163,9 @@ std::optional<VerbExport::Documents> VerbExport::exportVerb(const Verb& verb) {
     const std::string htmlTemplate = readTextFile(paths[1]);
     const std::string textTemplate = readTextFile(paths[2]);
 
+    // Empty when a field is not UTF-8: JSON text cannot hold it.
     const std::string json = kit::JSONSerialization::orderedObject(exportMembers(verb, showTranslated));
-    if (!isValidUtf8(json)) {
+    if (json.empty()) {
         printToConsole("Unable to create json string");
         return std::nullopt;
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -315,6 +316,18 @@ TEST(JSONSerialization, WritesOrderedObjectsAndReadsBack) {
     ASSERT_TRUE(parsed);
     EXPECT_EQ(*parsed->find("z"), Value("s'asseoir \"x\"\n"));
     EXPECT_FALSE(kit::JSONSerialization::valueWithString("{\"a\":"));
+
+    // Dictionaries in key order; control characters escaped, other text as it stands;
+    // numbers that JSON cannot hold as null.
+    EXPECT_EQ(kit::JSONSerialization::stringWithValue(Value(
+                  kit::Dictionary{{"b", Value(0.1)}, {"a", Value("été\x01")}, {"c", Value(std::nan(""))}})),
+              R"({"a":"été\u0001","b":0.1,"c":null})");
+    // Text that is not UTF-8 has no JSON form.
+    EXPECT_EQ(kit::JSONSerialization::orderedObject({{"french", Value("\xff\xfe")}}), "");
+    std::string deep = std::string(50'000, '[') + std::string(50'000, ']');
+    EXPECT_FALSE(kit::JSONSerialization::valueWithString(deep));
+    EXPECT_EQ(kit::JSONSerialization::valueWithString("[18446744073709551615, -1]"),
+              Value(kit::Array{Value(18446744073709551615.0), Value(-1)}));
 }
 
 TEST(Bundle, FindsResourcesAndTheInformationList) {
