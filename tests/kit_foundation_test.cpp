@@ -230,6 +230,7 @@ TEST(URL, FileURLsEncodeAndDecodeTroublesomePaths) {
              {"/tmp/a b/verbs.db", "file:///tmp/a%20b/verbs.db"},
              {"/tmp/100%/x#y?z", "file:///tmp/100%25/x%23y%3Fz"},
              {"/tmp/élan", "file:///tmp/%C3%A9lan"},
+             {"/tmp/\xff\xfe name", "file:///tmp/%FF%FE%20name"}, // not UTF-8: bytes kept
          }) {
         auto url = kit::URL::fileURLWithPath(c.path);
         EXPECT_EQ(url.absoluteString(), c.absolute);
@@ -245,6 +246,16 @@ TEST(URL, FileURLsEncodeAndDecodeTroublesomePaths) {
     ASSERT_TRUE(web);
     EXPECT_EQ(web->absoluteString(), "https://example.org/app/x?mt=8");
     EXPECT_EQ(kit::URL::fileURLWithPath("/a/b").appendingPathComponent("c.plist").path(), "/a/b/c.plist");
+    EXPECT_FALSE(kit::URL::fromString("https://example.org/a b"));
+    // Paths change before the query, encoded; the query stays.
+    auto page = web->appendingPathComponent("é b");
+    EXPECT_EQ(page.absoluteString(), "https://example.org/app/x/%C3%A9%20b?mt=8");
+    EXPECT_EQ(page.path(), "/app/x/é b");
+    EXPECT_EQ(page.deletingLastPathComponent().absoluteString(), "https://example.org/app/x?mt=8");
+    auto mail = kit::URL::fromString("mailto:support@example.org?subject=French%20Verbs");
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->scheme(), "mailto");
+    EXPECT_EQ(mail->absoluteString(), "mailto:support@example.org?subject=French%20Verbs");
 }
 
 TEST(Locale, PreferredLanguagesFromEnvironment) {
