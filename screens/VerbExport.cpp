@@ -4,7 +4,6 @@
 #include "kit/foundation/JSONSerialization.h"
 #include "kit/foundation/LocalizedString.h"
 #include "kit/foundation/TextFile.h"
-#include "kit/foundation/Utf8.h"
 #include "kit/services/JSContext.h"
 #include "screens/TenseTable.h"
 
@@ -101,8 +100,9 @@ std::optional<VerbExport::Documents> VerbExport::exportVerb(const Verb& verb) {
     const std::string htmlTemplate = kit::readTextFile(paths[1]);
     const std::string textTemplate = kit::readTextFile(paths[2]);
 
+    // Empty when a field is not UTF-8: JSON text cannot hold it.
     const std::string json = kit::JSONSerialization::orderedObject(exportMembers(verb, showTranslated));
-    if (!kit::isValidUtf8(json)) {
+    if (json.empty()) {
         printToConsole("Unable to create json string");
         return std::nullopt;
     }
