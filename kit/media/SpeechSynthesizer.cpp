@@ -165,7 +165,8 @@ void SpeechSynthesizer::State::tick() {
         else
             output.reset();
     }
-    const bool done = position >= total;
+    // The device counts in microseconds: a sample or two short of the end is the end.
+    const bool done = position >= total - (sampleRate / 1000 + 1);
     while (nextWord < words.size() && (done || words[nextWord].sampleOffset <= position)) {
         const SpeechRange range = words[nextWord++].range;
         if (delegate)

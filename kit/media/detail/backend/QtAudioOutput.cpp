@@ -18,6 +18,7 @@ bool QtAudioOutput::start(std::shared_ptr<const Samples> samples, int sampleRate
         if (!device_.isFormatSupported(format))
             return false;
         sink_ = std::make_unique<QAudioSink>(device_, format);
+        sink_->setBufferSize(format.bytesForDuration(bufferMicroseconds));
         sampleRate_ = sampleRate;
     }
     samples_ = std::move(samples);

@@ -20,6 +20,9 @@ public:
     std::optional<std::int64_t> playedSamples() override;
     void stop() override;
 
+    // A short buffer keeps what the device has taken close to what is heard.
+    static constexpr qint64 bufferMicroseconds = 100000;
+
 private:
     QAudioDevice device_;
     std::unique_ptr<QAudioSink> sink_;
