@@ -75,6 +75,39 @@ void expectRangesInsideText(const SpeechRecorder& recorder, const kit::SpeechUtt
 
 const std::string kRoadText = "nous nous serions levé(e)s";
 
+// The median fundamental frequency of the loud, voiced 30 ms frames, by autocorrelation over
+// the lags of 70 to 400 Hz.
+double medianPitch(const std::vector<std::int16_t>& samples, int sampleRate) {
+    const std::size_t frame = static_cast<std::size_t>(sampleRate) * 30 / 1000;
+    const std::size_t minLag = static_cast<std::size_t>(sampleRate) / 400;
+    const std::size_t maxLag = static_cast<std::size_t>(sampleRate) / 70;
+    std::vector<double> pitches;
+    for (std::size_t start = 0; start + frame + maxLag < samples.size(); start += frame) {
+        double energy = 0;
+        for (std::size_t i = start; i < start + frame; ++i)
+            energy += double(samples[i]) * samples[i];
+        if (energy / frame < 1e6) // quieter than about 1000 RMS: a pause
+            continue;
+        double best = 0;
+        std::size_t bestLag = 0;
+        for (std::size_t lag = minLag; lag <= maxLag; ++lag) {
+            double correlation = 0;
+            for (std::size_t i = start; i < start + frame; ++i)
+                correlation += double(samples[i]) * samples[i + lag];
+            if (correlation > best) {
+                best = correlation;
+                bestLag = lag;
+            }
+        }
+        if (bestLag > 0 && best > 0.5 * energy) // voiced: it repeats
+            pitches.push_back(double(sampleRate) / double(bestLag));
+    }
+    if (pitches.empty())
+        return 0;
+    std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+    return pitches[pitches.size() / 2];
+}
+
 } // namespace
 
 TEST(MediaLibrary, AudioLibrariesLoadOnFirstUseNotAtLaunch) {
@@ -234,28 +267,62 @@ TEST(SpeechSynthesizer, StopThenSpeakCancelsBeforeTheNewUtteranceWhichFinishes) 
     }
 }
 
-TEST(SpeechSynthesizer, EachSlowerSpeedGivesLongerSound) {
-    std::map<kit::SpeechUtterancePtr, std::int64_t> samples;
+TEST(SpeechSynthesizer, EachSlowerSpeedGivesLongerSoundAtTheSamePitch) {
+    std::map<kit::SpeechUtterancePtr, kit::SpeechSynthesizer::PlaybackReport> reports;
     kit::SpeechSynthesizer::setPlaybackObserverForTesting(
-        [&](const kit::SpeechSynthesizer::PlaybackReport& report) {
-            samples[report.utterance] = report.sampleCount;
-        });
+        [&](const kit::SpeechSynthesizer::PlaybackReport& report) { reports[report.utterance] = report; });
     kit::SpeechSynthesizer synthesizer;
-    std::vector<std::int64_t> counts;
+    std::vector<kit::SpeechSynthesizer::PlaybackReport> bySpeed;
     for (float speed : {1.0f, 0.75f, 0.5f, 0.25f}) {
         auto u = test::frenchUtterance(kRoadText, speed);
         synthesizer.speak(u);
-        ASSERT_TRUE(waitUntil([&] { return samples.count(u) > 0; })) << speed;
+        ASSERT_TRUE(waitUntil([&] { return reports.count(u) > 0; })) << speed;
         synthesizer.stopSpeaking(kit::SpeechBoundary::immediate);
-        counts.push_back(samples[u]);
+        bySpeed.push_back(reports[u]);
     }
     kit::SpeechSynthesizer::setPlaybackObserverForTesting(nullptr);
-    for (std::size_t i = 1; i < counts.size(); ++i)
-        EXPECT_GT(counts[i], counts[i - 1]) << "speed #" << i << " is not slower";
+    for (std::size_t i = 1; i < bySpeed.size(); ++i)
+        EXPECT_GT(bySpeed[i].sampleCount, bySpeed[i - 1].sampleCount) << "speed #" << i << " is not slower";
     // Half speed is clearly longer, and a quarter (below the engine's slowest rate, so
     // stretched afterwards) clearly longer again.
-    EXPECT_GT(counts[2], counts[0] * 16 / 10);
-    EXPECT_GT(counts[3], counts[2] * 14 / 10);
+    EXPECT_GT(bySpeed[2].sampleCount, bySpeed[0].sampleCount * 16 / 10);
+    EXPECT_GT(bySpeed[3].sampleCount, bySpeed[2].sampleCount * 14 / 10);
+    // The stretched voice keeps its pitch: slowing by playing the samples slower would lower
+    // it by almost half.
+    const double engineOnly = medianPitch(*bySpeed[2].samples, bySpeed[2].sampleRate);
+    const double stretched = medianPitch(*bySpeed[3].samples, bySpeed[3].sampleRate);
+    EXPECT_GT(engineOnly, 70);
+    EXPECT_NEAR(stretched, engineOnly, 0.1 * engineOnly);
+}
+
+TEST(SpeechSynthesizer, QueuedUtterancesSpeakInTurnAndAStopDropsThem) {
+    kit::SpeechSynthesizer synthesizer;
+    SpeechRecorder recorder;
+    synthesizer.setDelegate(&recorder);
+    auto first = test::frenchUtterance("tu parles");
+    auto second = test::frenchUtterance("il ou elle parle");
+    synthesizer.speak(first);
+    synthesizer.speak(second);
+    ASSERT_TRUE(waitUntil([&] { return recorder.ended(second); }));
+    ASSERT_EQ(recorder.of(first).back().kind, Kind::finished);
+    EXPECT_EQ(recorder.events.front().utterance, first);
+    const auto firstEnd = std::find_if(recorder.events.begin(), recorder.events.end(),
+                                       [](const auto& e) { return e.kind == Kind::finished; });
+    EXPECT_TRUE(std::all_of(firstEnd + 1, recorder.events.end(),
+                            [&](const auto& e) { return e.utterance == second; }));
+    EXPECT_EQ(recorder.of(second).back().kind, Kind::finished);
+
+    // A stop cancels the utterance being spoken; the queued one never starts.
+    recorder.events.clear();
+    auto third = test::frenchUtterance("nous parlons");
+    synthesizer.speak(first);
+    synthesizer.speak(third);
+    EXPECT_TRUE(synthesizer.stopSpeaking(kit::SpeechBoundary::immediate));
+    EXPECT_FALSE(synthesizer.isSpeaking());
+    kit::MainQueue::runFor(0.3);
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].kind, Kind::cancelled);
+    EXPECT_EQ(recorder.events[0].utterance, first);
 }
 
 TEST(SpeechSynthesizer, AGoneSynthesizerTellsNoOne) {

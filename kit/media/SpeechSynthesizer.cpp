@@ -142,7 +142,8 @@ void SpeechSynthesizer::State::synthesized(std::uint64_t forGeneration, Synthesi
     }
     clock.start();
     if (playbackObserver())
-        playbackObserver()({current, static_cast<std::int64_t>(samples->size()), sampleRate, audioDevice});
+        playbackObserver()(
+            {current, static_cast<std::int64_t>(samples->size()), sampleRate, samples, audioDevice});
     timer.start();
     tick();
 }

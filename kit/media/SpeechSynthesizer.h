@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kit {
 
@@ -54,7 +55,8 @@ public:
         SpeechUtterancePtr utterance;
         std::int64_t sampleCount = 0;
         int sampleRate = 0;
-        bool audioDevice = false; // false: paced by a timer, no sound
+        std::shared_ptr<const std::vector<std::int16_t>> samples; // mono
+        bool audioDevice = false;                                 // false: paced by a timer, no sound
     };
     static void setPlaybackObserverForTesting(std::function<void(const PlaybackReport&)> observer);
 
