@@ -32,6 +32,9 @@ std::vector<std::filesystem::path> candidates() {
     if (!ec) {
         paths.push_back(program.parent_path() / KIT_MEDIA_MODULE_NAME);
         paths.push_back(program.parent_path().parent_path() / KIT_MEDIA_MODULE_NAME);
+        // An installed tree moved elsewhere as a whole: bin/ beside lib/.
+        paths.push_back(program.parent_path().parent_path() / KIT_MEDIA_INSTALL_LIBDIR /
+                        KIT_MEDIA_MODULE_NAME);
     }
     paths.push_back(std::filesystem::path(KIT_MEDIA_INSTALL_DIR) / KIT_MEDIA_MODULE_NAME);
     return paths;

@@ -7,8 +7,9 @@
 namespace kit {
 
 // The media module, found next to the program (or one folder up, for the build tree's tests
-// and benchmarks) or in the installed library folder, and loaded by the first call that needs
-// it: starting the app loads no audio library.
+// and benchmarks), in the library folder beside the program's bin/, or in the installed
+// library folder, and loaded by the first call that needs it: starting the app loads no audio
+// library.
 class MediaLibrary {
 public:
     // Nothing when the module cannot be loaded; the first failure prints one console line.
