@@ -1,6 +1,7 @@
 // Speech and the output volume against a real sound server: a private PulseAudio with a silent
 // sink (which takes samples at the pace of a sound card), started for this binary on a socket
-// of its own. The last test stops the server.
+// of its own. The last test stops the server. The set-up script installs the server except
+// beside PipeWire's; without it the tests are skipped.
 #include "kit/media/AudioSession.h"
 #include "kit/media/SpeechSynthesizer.h"
 #include "support/SpeechRecorder.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,8 @@ public:
     static SoundServer* instance;
 
     void SetUp() override {
+        if (std::system("command -v pulseaudio >/dev/null 2>&1") != 0)
+            return;
         std::string folder = (std::filesystem::temp_directory_path() / "kit-pulse-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(folder.data()));
         folder_ = folder;
@@ -36,7 +40,9 @@ public:
         pid_ = fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
-            // Its files stay in the folder; its chatter goes nowhere.
+            // It goes when the tests go, however they end; its files stay in the folder and
+            // its chatter goes nowhere.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             setenv("HOME", folder_.c_str(), 1);
             setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
             setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
@@ -51,12 +57,16 @@ public:
         }
         setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
         ASSERT_TRUE(waitUntil([] { return pactl("info"); }, 15000)) << "the sound server did not start";
+        running_ = true;
     }
+
+    bool running() const { return running_; }
 
     void TearDown() override {
         stop();
         std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_, ec);
     }
 
     void stop() {
@@ -65,11 +75,20 @@ public:
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
+        running_ = false;
     }
 
 private:
     std::string folder_;
     pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+struct WithSoundServer : ::testing::Test {
+    void SetUp() override {
+        if (!SoundServer::instance->running())
+            GTEST_SKIP() << "no private sound server: pulseaudio is not installed";
+    }
 };
 
 SoundServer* SoundServer::instance =
@@ -96,7 +115,7 @@ kit::SpeechSynthesizer::PlaybackReport speakToTheEnd(SpeechRecorder& recorder,
 
 } // namespace
 
-TEST(AudioSession, VolumeFollowsTheDefaultSink) {
+TEST_F(WithSoundServer, VolumeFollowsTheDefaultSink) {
     ASSERT_TRUE(pactl("set-sink-volume kit_test 40%"));
     // The first question waits for the server's first answer.
     EXPECT_TRUE(volumeIs(0.4f)) << kit::AudioSession::shared().outputVolume().value_or(-1);
@@ -116,7 +135,7 @@ TEST(AudioSession, VolumeFollowsTheDefaultSink) {
     }
 }
 
-TEST(SpeechSynthesizer, SpeaksThroughTheSoundServerAtItsPace) {
+TEST_F(WithSoundServer, SpeechGoesThroughItAtItsPace) {
     SpeechRecorder recorder;
     auto u = test::frenchUtterance("il ou elle parle");
     const auto report = speakToTheEnd(recorder, u);
@@ -129,7 +148,7 @@ TEST(SpeechSynthesizer, SpeaksThroughTheSoundServerAtItsPace) {
     EXPECT_GE(events.back().seconds - events.front().seconds, sound - 0.05);
 }
 
-TEST(SoundServerGone, VolumeIsUnknownAndSpeechGoesOnByTheClock) {
+TEST_F(WithSoundServer, OnceItIsGoneTheVolumeIsUnknownAndSpeechGoesOnByTheClock) {
     SoundServer::instance->stop();
     EXPECT_TRUE(waitUntil([] { return !kit::AudioSession::shared().outputVolume(); }, 10000));
     SpeechRecorder recorder;
