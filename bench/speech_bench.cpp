@@ -50,7 +50,11 @@ void BM_FirstSpeechOfTheProcess(benchmark::State& state) {
         state.SetIterationTime(lookup + secondsToFirstSamples(synthesizer, u));
     }
 }
-BENCHMARK(BM_FirstSpeechOfTheProcess)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSpeechOfTheProcess)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A play tap on a screen that has spoken before, at each speed: speak() to the first samples.
 void BM_SpeakToFirstSamples(benchmark::State& state) {
