@@ -31,7 +31,7 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 install: build
-	@cmake --install $(BUILD)
+	@cmake --install $(BUILD) --strip
 
 clean:
 	@rm -rf $(BUILD)

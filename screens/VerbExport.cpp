@@ -1,19 +1,15 @@
 #include "screens/VerbExport.h"
 
 #include "kit/foundation/Bundle.h"
-#include "kit/foundation/Error.h"
 #include "kit/foundation/JSONSerialization.h"
 #include "kit/foundation/LocalizedString.h"
+#include "kit/foundation/TextFile.h"
 #include "kit/services/JSContext.h"
 #include "screens/TenseTable.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <utility>
 
 namespace {
@@ -28,65 +24,6 @@ constexpr Resource textResource{"export_txt", "mustache"};
 
 void printToConsole(const std::string& line) {
     std::cout << line << std::endl;
-}
-
-bool isValidUtf8(const std::string& text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        std::size_t extra;
-        std::uint32_t code;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= n)
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (s[i + k] & 0x3F);
-        }
-        static constexpr std::uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-// The whole file as UTF-8 text (a leading byte-order mark dropped). Throws kit::Error
-// when it cannot be read or its encoding is not UTF-8.
-std::string readTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    if (in)
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in || in.bad()) {
-        const int code = errno;
-        throw kit::Error("NSCocoaErrorDomain", code,
-                         "The file could not be read \"" + path + "\": " + std::strerror(code));
-    }
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    if (!isValidUtf8(text))
-        throw kit::Error("NSCocoaErrorDomain", EILSEQ,
-                         "The file could not be read \"" + path + "\": its text is not UTF-8");
-    return text;
 }
 
 // "tense.ind.present" -> "tense_ind_present"
@@ -159,12 +96,13 @@ std::optional<VerbExport::Documents> VerbExport::exportVerb(const Verb& verb) {
 
     const bool showTranslated = TenseTable::showsTranslatedCaptions();
 
-    const std::string script = readTextFile(paths[0]);
-    const std::string htmlTemplate = readTextFile(paths[1]);
-    const std::string textTemplate = readTextFile(paths[2]);
+    const std::string script = kit::readTextFile(paths[0]);
+    const std::string htmlTemplate = kit::readTextFile(paths[1]);
+    const std::string textTemplate = kit::readTextFile(paths[2]);
 
+    // Empty when a field is not UTF-8: JSON text cannot hold it.
     const std::string json = kit::JSONSerialization::orderedObject(exportMembers(verb, showTranslated));
-    if (!isValidUtf8(json)) {
+    if (json.empty()) {
         printToConsole("Unable to create json string");
         return std::nullopt;
     }

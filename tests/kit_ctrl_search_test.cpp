@@ -1,6 +1,7 @@
 #include "kit/controllers/NavigationController.h"
 #include "kit/controllers/SearchController.h"
 #include "kit/controllers/Window.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/View.h"
 
@@ -63,6 +64,37 @@ TEST(SearchController, ResultsLieOverTheScreenWhileASearchRuns) {
     EXPECT_EQ(bar->text(), "");
     EXPECT_FALSE(bar->isFirstResponder());
     EXPECT_EQ(screen->log, (std::vector<std::string>{"cancel", "update:"}));
+}
+
+TEST(SearchController, TheNavigationBarShowsTheSearchBarOfTheTopScreenOnly) {
+    kit::Window window;
+    auto screen = std::make_shared<SearchingScreen>();
+    auto nav = std::make_shared<kit::NavigationController>(screen);
+    window.setRootViewController(nav);
+    window.makeKeyAndVisible();
+    kit::NavigationBar& navigationBar = nav->navigationBar();
+    auto shown = [&](kit::SearchController& search) {
+        return search.searchBar()->isDescendantOf(&navigationBar);
+    };
+    const double plainHeight = kit::NavigationBar::barHeight;
+    auto first = screen->search;
+    ASSERT_TRUE(shown(*first));
+    EXPECT_EQ(navigationBar.preferredHeight(), plainHeight + kit::SearchBar::height);
+
+    nav->pushViewController(std::make_shared<kit::ViewController>(), false);
+    EXPECT_FALSE(shown(*first)) << "a screen without a search controller shows no search bar";
+    EXPECT_EQ(navigationBar.preferredHeight(), plainHeight);
+    nav->popViewController(false);
+    EXPECT_TRUE(shown(*first));
+
+    // Changes while the screen is on top show at once.
+    auto second = std::make_shared<kit::SearchController>(screen->results);
+    screen->navigationItem().setSearchController(second);
+    EXPECT_FALSE(shown(*first));
+    EXPECT_TRUE(shown(*second));
+    screen->navigationItem().setSearchController(nullptr);
+    EXPECT_FALSE(shown(*second));
+    EXPECT_EQ(navigationBar.preferredHeight(), plainHeight);
 }
 
 TEST(SearchBar, ProgrammaticTextIsSilentAndScopesReport) {

@@ -5,16 +5,20 @@
 #include "kit/storyboard/Storyboard.h"
 #include "kit/storyboard/StoryboardError.h"
 #include "kit/storyboard/StoryboardRegistry.h"
+#include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/LayoutConstraint.h"
 #include "kit/ui/TabBar.h"
+#include "kit/ui/Toolbar.h"
 #include "kit/ui/lists/CollectionView.h"
 #include "kit/ui/lists/CollectionViewCell.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -183,6 +187,109 @@ TEST_F(StoryboardTest, UnknownNamesFailWhenTheFileLoads) {
     EXPECT_THROW(kit::Storyboard::fromString(R"(<storyboard><scene id="a" class="Nope"/></storyboard>)"),
                  kit::StoryboardError);
     EXPECT_THROW(kit::Storyboard::fromString("<storyboard><scene id='a'>"), kit::StoryboardError);
+}
+
+TEST_F(StoryboardTest, AttributesThatNameAValueTakeEachOfTheirNames) {
+    std::vector<std::shared_ptr<kit::ViewController>> screens;
+    // The first view that a scene holding just this element builds.
+    auto built = [&](const std::string& element) {
+        auto board = kit::Storyboard::fromString("<storyboard><scene id=\"s\"><view>" + element +
+                                                 "</view></scene></storyboard>");
+        screens.push_back(board->instantiateViewController("s"));
+        return screens.back()->view()->subviews().front().get();
+    };
+    auto quoted = [](const std::string& name) { return "\"" + name + "\""; };
+
+    using Alignment = kit::TextAlignment;
+    for (auto& [name, alignment] :
+         std::vector<std::pair<std::string, Alignment>>{{"left", Alignment::Left},
+                                                        {"center", Alignment::Center},
+                                                        {"right", Alignment::Right},
+                                                        {"justified", Alignment::Justified},
+                                                        {"natural", Alignment::Natural}})
+        EXPECT_EQ(
+            dynamic_cast<kit::Label*>(built("<label textAlignment=" + quoted(name) + "/>"))->textAlignment(),
+            alignment)
+            << name;
+
+    using Mode = kit::ImageView::ContentMode;
+    const Mode defaultMode = kit::ImageView().contentMode();
+    for (auto& [name, mode] : std::vector<std::pair<std::string, Mode>>{{"aspectFit", Mode::ScaleAspectFit},
+                                                                        {"aspectFill", Mode::ScaleAspectFill},
+                                                                        {"center", Mode::Center},
+                                                                        {"stretch", defaultMode}})
+        EXPECT_EQ(dynamic_cast<kit::ImageView*>(built("<imageView contentMode=" + quoted(name) + "/>"))
+                      ->contentMode(),
+                  mode)
+            << name;
+
+    using Style = kit::TableView::Style;
+    for (auto& [name, style] :
+         std::vector<std::pair<std::string, Style>>{{"plain", Style::Plain},
+                                                    {"grouped", Style::Grouped},
+                                                    {"insetGrouped", Style::InsetGrouped},
+                                                    {"fancy", Style::Plain}})
+        EXPECT_EQ(dynamic_cast<kit::TableView*>(built("<tableView style=" + quoted(name) + "/>"))->style(),
+                  style)
+            << name;
+
+    using System = kit::BarButtonItem::SystemItem;
+    for (auto& [name, system] :
+         std::vector<std::pair<std::string, System>>{{"done", System::Done},
+                                                     {"cancel", System::Cancel},
+                                                     {"flexibleSpace", System::FlexibleSpace},
+                                                     {"other", System::None}}) {
+        auto* bar = dynamic_cast<kit::Toolbar*>(
+            built("<toolbar><barButtonItem title=\"T\" systemItem=" + quoted(name) + "/></toolbar>"));
+        ASSERT_EQ(bar->items().size(), 1u);
+        EXPECT_EQ(bar->items().front()->systemItem(), system) << name;
+    }
+
+    using Cell = kit::TableViewCell;
+    struct CellCase {
+        std::string attributes;
+        Cell::Style style;
+        Cell::AccessoryType accessory;
+        Cell::SelectionStyle selection;
+    };
+    const Cell plain(Cell::Style::Default, "");
+    for (auto& c : std::vector<CellCase>{
+             {R"(style="subtitle" accessoryType="checkmark" selectionStyle="none")", Cell::Style::Subtitle,
+              Cell::AccessoryType::Checkmark, Cell::SelectionStyle::None},
+             {R"(style="value1" accessoryType="detailButton" selectionStyle="gray")", Cell::Style::Value1,
+              Cell::AccessoryType::DetailButton, Cell::SelectionStyle::Gray},
+             {R"(style="value2" accessoryType="disclosureIndicator")", Cell::Style::Value2,
+              Cell::AccessoryType::DisclosureIndicator, plain.selectionStyle()},
+             {R"(style="odd" accessoryType="odd" selectionStyle="odd")", Cell::Style::Default,
+              plain.accessoryType(), plain.selectionStyle()}}) {
+        auto* table = dynamic_cast<kit::TableView*>(
+            built("<tableView><prototypeCell reuseIdentifier=\"C\" " + c.attributes + "/></tableView>"));
+        auto cell = table->dequeueReusableCell("C");
+        EXPECT_EQ(cell->style(), c.style) << c.attributes;
+        EXPECT_EQ(cell->accessoryType(), c.accessory) << c.attributes;
+        EXPECT_EQ(cell->selectionStyle(), c.selection) << c.attributes;
+    }
+
+    for (auto& [name, hidden] : std::vector<std::pair<std::string, bool>>{
+             {"true", true}, {"YES", true}, {"1", true}, {"false", false}, {"NO", false}, {"0", false}})
+        EXPECT_EQ(built("<view hidden=" + quoted(name) + "/>")->isHidden(), hidden) << name;
+    EXPECT_EQ(built(R"(<view autoresizing="flexibleTopMargin flexibleHeight"/>)")->autoresizingMask(),
+              kit::View::FlexibleTopMargin | kit::View::FlexibleHeight);
+    EXPECT_EQ(built(R"(<view autoresizing="fill"/>)")->autoresizingMask(), 18u);
+
+    // Where every value must be one of the names, another one fails, naming itself.
+    for (auto& [element, message] : std::vector<std::pair<std::string, std::string>>{
+             {R"(<label textAlignment="middle"/>)", "bad text alignment 'middle'"},
+             {R"(<view><constraint attribute="depth"/></view>)", "bad constraint attribute 'depth'"},
+             {R"(<view autoresizing="flexibleWidth flexibleDepth"/>)", "bad autoresizing 'flexibleDepth'"},
+             {R"(<view hidden="maybe"/>)", "bad Boolean 'maybe'"}}) {
+        try {
+            built(element);
+            ADD_FAILURE() << "built: " << element;
+        } catch (const kit::StoryboardError& error) {
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST_F(StoryboardTest, OutletOfTheWrongKindFailsWhenTheViewLoads) {

@@ -7,17 +7,67 @@
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/PropertyList.h"
+#include "kit/foundation/TextFile.h"
 #include "kit/foundation/URL.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Utf8.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using kit::Value;
+
+namespace {
+// A dictionary whose member "deep" holds arrays nested inside each other, `depth` levels
+// in all, as XML.
+std::string nestedXml(int depth) {
+    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict><key>deep</key>)";
+    for (int i = 1; i < depth; ++i)
+        text += "<array>";
+    for (int i = 1; i < depth; ++i)
+        text += "</array>";
+    return text + "</dict></plist>";
+}
+
+// Arrays nested `depth` levels deep in the binary form (one-element arrays, the innermost
+// empty), written out byte by byte.
+std::string nestedBinary(int depth) {
+    auto bigEndian = [](std::string& out, std::uint64_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    for (int i = 0; i < depth; ++i) {
+        offsets.push_back(out.size());
+        if (i + 1 < depth) {
+            out.push_back(static_cast<char>(0xA1)); // an array of one: the next object
+            bigEndian(out, static_cast<std::uint64_t>(i + 1), 4);
+        } else {
+            out.push_back(static_cast<char>(0xA0));
+        }
+    }
+    std::uint64_t table = out.size();
+    for (auto offset : offsets)
+        bigEndian(out, offset, 4);
+    out.append(6, '\0');
+    out.push_back(4); // offset size
+    out.push_back(4); // object reference size
+    bigEndian(out, static_cast<std::uint64_t>(depth), 8);
+    bigEndian(out, 0, 8); // the root
+    bigEndian(out, table, 8);
+    return out;
+}
+} // namespace
 
 TEST(UserDefaults, AccessorsKeepTypesApart) {
     test::TemporaryFolder folder;
@@ -76,14 +126,17 @@ TEST(UserDefaults, PersistsEveryTypeAndRemovals) {
 }
 
 TEST(UserDefaults, CorruptFileIsMovedAsideAndStoreStartsEmpty) {
-    test::TemporaryFolder folder;
-    std::string path = folder.file("prefs.plist");
-    std::ofstream(path) << "<plist><dict><key>broken";
-    kit::UserDefaults defaults(path);
-    EXPECT_EQ(defaults.objectForKey("broken"), std::nullopt);
-    EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
-    defaults.setBool("ok", true);
-    EXPECT_EQ(kit::UserDefaults(path).objectForKey("ok"), Value(true));
+    for (const std::string& damaged : {std::string("<plist><dict><key>broken"), nestedXml(50'000)}) {
+        test::TemporaryFolder folder;
+        std::string path = folder.file("prefs.plist");
+        std::ofstream(path) << damaged;
+        kit::UserDefaults defaults(path);
+        EXPECT_EQ(defaults.objectForKey("broken"), std::nullopt);
+        EXPECT_EQ(defaults.objectForKey("deep"), std::nullopt);
+        EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
+        defaults.setBool("ok", true);
+        EXPECT_EQ(kit::UserDefaults(path).objectForKey("ok"), Value(true));
+    }
 }
 
 TEST(PropertyList, RoundTripsXmlAndBinary) {
@@ -104,6 +157,35 @@ TEST(PropertyList, RoundTripsXmlAndBinary) {
     }
     EXPECT_FALSE(kit::PropertyList::parse("not a plist"));
     EXPECT_FALSE(kit::PropertyList::parse(""));
+}
+
+TEST(PropertyList, NestingPastTheBoundReadsAsDamagedInEitherForm) {
+    constexpr int bound = kit::PropertyList::maximumDepth;
+    auto depthOf = [](const Value& value) {
+        int depth = 0;
+        for (const Value* level = &value; level; ++depth) {
+            if (auto* array = level->asArray())
+                level = array->empty() ? nullptr : &array->front();
+            else if (auto* dict = level->asDictionary())
+                level = dict->empty() ? nullptr : &dict->begin()->second;
+            else
+                level = nullptr;
+        }
+        return depth;
+    };
+    // The binary reader takes time in the square of the depth, so its deep case is
+    // shallower; the bound is past the reader, the same for both forms.
+    for (auto [make, deep] : {std::pair{&nestedXml, 50'000}, std::pair{&nestedBinary, 4 * bound}}) {
+        auto deepest = kit::PropertyList::parse(make(bound));
+        ASSERT_TRUE(deepest);
+        EXPECT_EQ(depthOf(*deepest), bound);
+        EXPECT_FALSE(kit::PropertyList::parse(make(bound + 1)));
+        EXPECT_FALSE(kit::PropertyList::parse(make(deep))) << deep;
+    }
+    // As the legacy settings file is read: from a file.
+    test::TemporaryFolder folder;
+    std::ofstream(folder.file("legacy.plist")) << nestedXml(50'000);
+    EXPECT_FALSE(kit::PropertyList::readFile(folder.file("legacy.plist")));
 }
 
 TEST(NotificationCenter, DeliversInOrderFiltersBySenderAndToleratesChangesDuringDelivery) {
@@ -156,6 +238,7 @@ TEST(URL, FileURLsEncodeAndDecodeTroublesomePaths) {
              {"/tmp/a b/verbs.db", "file:///tmp/a%20b/verbs.db"},
              {"/tmp/100%/x#y?z", "file:///tmp/100%25/x%23y%3Fz"},
              {"/tmp/élan", "file:///tmp/%C3%A9lan"},
+             {"/tmp/\xff\xfe name", "file:///tmp/%FF%FE%20name"}, // not UTF-8: bytes kept
          }) {
         auto url = kit::URL::fileURLWithPath(c.path);
         EXPECT_EQ(url.absoluteString(), c.absolute);
@@ -171,6 +254,16 @@ TEST(URL, FileURLsEncodeAndDecodeTroublesomePaths) {
     ASSERT_TRUE(web);
     EXPECT_EQ(web->absoluteString(), "https://example.org/app/x?mt=8");
     EXPECT_EQ(kit::URL::fileURLWithPath("/a/b").appendingPathComponent("c.plist").path(), "/a/b/c.plist");
+    EXPECT_FALSE(kit::URL::fromString("https://example.org/a b"));
+    // Paths change before the query, encoded; the query stays.
+    auto page = web->appendingPathComponent("é b");
+    EXPECT_EQ(page.absoluteString(), "https://example.org/app/x/%C3%A9%20b?mt=8");
+    EXPECT_EQ(page.path(), "/app/x/é b");
+    EXPECT_EQ(page.deletingLastPathComponent().absoluteString(), "https://example.org/app/x?mt=8");
+    auto mail = kit::URL::fromString("mailto:support@example.org?subject=French%20Verbs");
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->scheme(), "mailto");
+    EXPECT_EQ(mail->absoluteString(), "mailto:support@example.org?subject=French%20Verbs");
 }
 
 TEST(Locale, PreferredLanguagesFromEnvironment) {
@@ -242,6 +335,18 @@ TEST(JSONSerialization, WritesOrderedObjectsAndReadsBack) {
     ASSERT_TRUE(parsed);
     EXPECT_EQ(*parsed->find("z"), Value("s'asseoir \"x\"\n"));
     EXPECT_FALSE(kit::JSONSerialization::valueWithString("{\"a\":"));
+
+    // Dictionaries in key order; control characters escaped, other text as it stands;
+    // numbers that JSON cannot hold as null.
+    EXPECT_EQ(kit::JSONSerialization::stringWithValue(Value(
+                  kit::Dictionary{{"b", Value(0.1)}, {"a", Value("été\x01")}, {"c", Value(std::nan(""))}})),
+              R"({"a":"été\u0001","b":0.1,"c":null})");
+    // Text that is not UTF-8 has no JSON form.
+    EXPECT_EQ(kit::JSONSerialization::orderedObject({{"french", Value("\xff\xfe")}}), "");
+    std::string deep = std::string(50'000, '[') + std::string(50'000, ']');
+    EXPECT_FALSE(kit::JSONSerialization::valueWithString(deep));
+    EXPECT_EQ(kit::JSONSerialization::valueWithString("[18446744073709551615, -1]"),
+              Value(kit::Array{Value(18446744073709551615.0), Value(-1)}));
 }
 
 TEST(Bundle, FindsResourcesAndTheInformationList) {
@@ -253,6 +358,55 @@ TEST(Bundle, FindsResourcesAndTheInformationList) {
     ASSERT_TRUE(version && version->asString());
     EXPECT_FALSE(version->asString()->empty());
     EXPECT_EQ(bundle.bundleIdentifier(), "com.quorvan.frenchverbs");
+}
+
+TEST(Utf8, TellsWellFormedTextFromEveryKindOfMalformedSequence) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", true},
+        {"plain ASCII", true},
+        {"\xC3\xA9t\xC3\xA9", true},     // été
+        {"\xE2\x82\xAC", true},          // €, three bytes
+        {"\xF0\x9F\x98\x80", true},      // four bytes
+        {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF, the last code point
+        {"\xFF", false},                 // never a lead byte
+        {"\x80", false},                 // a continuation byte alone
+        {"\xC3(", false},                // a lead byte without its continuation
+        {"caf\xC3", false},              // cut off at the end
+        {"\xE2\x82", false},             // cut off inside three bytes
+        {"\xC0\xAF", false},             // overlong two-byte form
+        {"\xE0\x80\xAF", false},         // overlong three-byte form
+        {"\xED\xA0\x80", false},         // a surrogate
+        {"\xF4\x90\x80\x80", false},     // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false}, // five-byte form
+    };
+    for (auto& [text, valid] : cases)
+        EXPECT_EQ(kit::isValidUtf8(text), valid) << testing::PrintToString(text);
+}
+
+TEST(TextFile, ReadsUtf8WithoutItsByteOrderMarkAndFailsWithTheReason) {
+    test::TemporaryFolder folder;
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder.file(name), std::ios::binary) << bytes;
+        return folder.file(name);
+    };
+    EXPECT_EQ(kit::readTextFile(write("bom.txt", "\xEF\xBB\xBF\xC3\xAAtre")), "\xC3\xAAtre");
+    EXPECT_EQ(kit::readTextFile(write("plain.txt", "avoir\n")), "avoir\n");
+    EXPECT_EQ(kit::readTextFile(write("empty.txt", "")), "");
+
+    const std::vector<std::pair<std::string, int>> failures = {
+        {folder.file("missing.txt"), ENOENT},
+        {write("latin1.txt", "\xEAtre"), EILSEQ},
+    };
+    for (auto& [path, code] : failures) {
+        try {
+            kit::readTextFile(path);
+            ADD_FAILURE() << "read " << path;
+        } catch (const kit::Error& error) {
+            EXPECT_EQ(error.domain(), "NSCocoaErrorDomain");
+            EXPECT_EQ(error.code(), code) << error.what();
+            EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(MainQueue, DeferredWorkRunsOnTheEventLoopAfterItsDelay) {

@@ -22,9 +22,9 @@ public:
 
     // Activity types; posting to social networks exists only so that it can be excluded.
     static inline const std::string copyToPasteboard = "com.apple.UIKit.activity.CopyToPasteboard";
-    static inline const std::string saveAsText = "com.quorvan.activity.SaveAsText";
+    static inline const std::string saveAsText = "kit.activity.SaveAsText";
     static inline const std::string print = "com.apple.UIKit.activity.Print";
-    static inline const std::string saveAsPDF = "com.quorvan.activity.SaveAsPDF";
+    static inline const std::string saveAsPDF = "kit.activity.SaveAsPDF";
     static inline const std::string postToFacebook = "com.apple.UIKit.activity.PostToFacebook";
 
     explicit ActivityViewController(std::vector<ActivityItem> activityItems);

@@ -2,6 +2,7 @@
 
 #include "kit/controllers/ViewController.h"
 #include "kit/controllers/Window.h"
+#include "kit/foundation/AppIdentity.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/ProcessInfo.h"
@@ -126,12 +127,62 @@ void Application::terminate() {
     terminated_ = true;
 }
 
-int applicationMain(int argc, char** argv,
+namespace {
+std::string infoString(const std::string& key) {
+    auto* value = Bundle::main().objectForInfoDictionaryKey(key);
+    return value && value->asString() ? *value->asString() : "";
+}
+
+std::string versionText(const AppIdentity& identity) {
+    std::string name = infoString("CFBundleName");
+    std::string text =
+        (name.empty() ? identity.name() : name) + " " + infoString("CFBundleShortVersionString");
+    if (std::string build = infoString("CFBundleVersion"); !build.empty())
+        text += " (" + build + ")";
+    return text + "\n";
+}
+
+std::string usageText(const AppIdentity& identity) {
+    std::string text = "Usage: " + identity.name() + " [--shortcut TYPE] [--phone]\n\n" +
+                       "  --shortcut TYPE  start with a quick action; while the app runs, hand it to the\n"
+                       "                   running window and exit\n"
+                       "  --phone          behave as a phone: a narrow window, one screen at a time\n"
+                       "  --help           print this text and exit\n"
+                       "  --version        print the version and exit\n";
+    auto items = Application::shared().shortcutItems();
+    if (!items.empty()) {
+        text += "\nQuick actions:\n";
+        for (const auto& item : items)
+            text += "  " + item.type +
+                    (item.localizedTitle.empty() ? "" : "  (" + item.localizedTitle + ")") + "\n";
+    }
+    if (!identity.environmentPrefix.empty()) {
+        text += "\nEnvironment:\n";
+        text += "  " + identity.environmentVariable("HOME") + "       the folder of the app's data\n";
+        text += "  " + identity.environmentVariable("RESOURCES") + "  the resources folder\n";
+        text += "  " + identity.environmentVariable("IDIOM") + "      \"phone\" behaves as --phone\n";
+    }
+    return text;
+}
+} // namespace
+
+int applicationMain(int argc, char** argv, AppIdentity identity,
                     std::function<std::unique_ptr<ApplicationDelegate>()> delegateFactory) {
+    AppIdentity::adopt(std::move(identity));
+    const AppIdentity& self = AppIdentity::current();
     std::vector<std::string> arguments(argv, argv + argc);
     ProcessInfo::setArguments(arguments);
     std::optional<std::string> shortcut;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
+        // Text for the terminal only: neither starts the app nor reaches a running window.
+        if (arguments[i] == "--help" || arguments[i] == "-h") {
+            std::cout << usageText(self) << std::flush;
+            return 0;
+        }
+        if (arguments[i] == "--version") {
+            std::cout << versionText(self) << std::flush;
+            return 0;
+        }
         if (arguments[i] == "--shortcut" && i + 1 < arguments.size())
             shortcut = arguments[++i];
         else if (arguments[i].rfind("--shortcut=", 0) == 0)
@@ -139,12 +190,20 @@ int applicationMain(int argc, char** argv,
     }
 
     QApplication qtApp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("french-verbs"));
-    QApplication::setDesktopFileName(QStringLiteral("french-verbs"));
+    QApplication::setApplicationName(QString::fromStdString(self.name()));
+    QApplication::setDesktopFileName(QString::fromStdString(self.desktopName()));
 
     SingleInstance instance(SingleInstance::defaultName(Bundle::main().bundleIdentifier()));
-    if (instance.sendToRunningInstance(shortcut.value_or("")))
+    switch (instance.claim(shortcut.value_or(""))) {
+    case SingleInstance::Role::handedOver:
         return 0;
+    case SingleInstance::Role::unanswered:
+        std::cerr << "Unable to start: another instance is running but does not answer on "
+                  << instance.socketPath() << std::endl;
+        return 1;
+    case SingleInstance::Role::first:
+        break;
+    }
 
     auto& app = Application::shared();
     auto delegate = delegateFactory();

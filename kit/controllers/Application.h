@@ -4,6 +4,7 @@
 #include "kit/controllers/LaunchOptions.h"
 #include "kit/controllers/Scene.h"
 #include "kit/controllers/ShortcutItem.h"
+#include "kit/foundation/AppIdentity.h"
 #include "kit/foundation/URL.h"
 
 #include <functional>
@@ -60,10 +61,11 @@ private:
     bool terminated_ = false;
 };
 
-// The program's entry point: runs the event loop with a delegate made by `delegateFactory`.
-// Options: --shortcut TYPE launches with that quick action (a running instance receives it
-// instead, and this process exits), --phone selects the phone idiom.
-int applicationMain(int argc, char** argv,
+// The program's entry point: adopts the app's identity, then runs the event loop with a
+// delegate made by `delegateFactory`. Options: --shortcut TYPE launches with that quick
+// action (a running instance receives it instead, and this process exits), --phone selects
+// the phone idiom; --help and --version print their text and exit.
+int applicationMain(int argc, char** argv, AppIdentity identity,
                     std::function<std::unique_ptr<ApplicationDelegate>()> delegateFactory);
 
 } // namespace kit

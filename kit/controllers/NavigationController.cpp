@@ -84,14 +84,17 @@ void NavigationController::updateBar() {
     }
     for (auto& child : children())
         child->navigationItem().setChangeHandler({});
-    if (top && top->navigationItem().searchController())
-        top->navigationItem().searchController()->setPresentingViewController(top);
+    std::shared_ptr<SearchBar> searchBar;
+    if (auto* search = top ? top->navigationItem().searchController() : nullptr) {
+        search->setPresentingViewController(top);
+        searchBar = search->searchBarShared();
+    }
     if (top)
         top->navigationItem().setChangeHandler([this] {
             updateBar();
             layoutContent();
         });
-    bar_->show(top ? &top->navigationItem() : nullptr, backTitle, back);
+    bar_->show(top ? &top->navigationItem() : nullptr, backTitle, back, std::move(searchBar));
     layoutContent();
 }
 

@@ -1,5 +1,6 @@
 #include "kit/foundation/Bundle.h"
 
+#include "kit/foundation/AppIdentity.h"
 #include "kit/foundation/PropertyList.h"
 
 #include <cstdlib>
@@ -11,7 +12,8 @@ namespace kit {
 
 namespace {
 std::string findResourcePath() {
-    if (const char* env = std::getenv("FRENCH_VERBS_RESOURCES"); env && *env)
+    const AppIdentity& identity = AppIdentity::current();
+    if (std::string env = identity.environment("RESOURCES"); !env.empty())
         return env;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -19,15 +21,16 @@ std::string findResourcePath() {
     if (!ec) {
         fs::path dir = exe.parent_path();
         candidates = {dir / "resources", dir.parent_path() / "resources",
-                      dir.parent_path() / "share/french-verbs/resources"};
+                      dir.parent_path() / "share" / identity.name() / "resources"};
     }
-    candidates.emplace_back(FV_BUILD_RESOURCES_DIR);
-    candidates.emplace_back(FV_INSTALL_RESOURCES_DIR);
+    for (const auto& folder : identity.resourceFolders)
+        candidates.emplace_back(folder);
     for (const auto& candidate : candidates) {
         if (fs::exists(candidate / "Info.plist", ec))
             return candidate.string();
     }
-    return FV_BUILD_RESOURCES_DIR;
+    // Nothing found: resources are then missing, one by one, where they are used.
+    return candidates.empty() ? "resources" : candidates.front().string();
 }
 } // namespace
 
@@ -78,7 +81,7 @@ const Value* Bundle::objectForInfoDictionaryKey(const std::string& key) const {
 std::string Bundle::bundleIdentifier() const {
     if (auto* v = objectForInfoDictionaryKey("CFBundleIdentifier"); v && v->asString())
         return *v->asString();
-    return "com.quorvan.frenchverbs";
+    return AppIdentity::current().name();
 }
 
 void Bundle::setResourcePathForTesting(const std::string& path) {

@@ -9,8 +9,10 @@
 namespace kit {
 
 // The app package: its resources folder and its information property list.
-// The resources folder is $FRENCH_VERBS_RESOURCES when set, else "resources" next to
-// the binary (build tree), else <prefix>/share/french-verbs/resources.
+// The resources folder is $PREFIX_RESOURCES when set (PREFIX from the app's identity),
+// else the first folder holding an Info.plist among: "resources" beside the binary or
+// one folder up (build tree), <prefix>/share/<executable name>/resources (installed),
+// and the identity's resource folders.
 class Bundle {
 public:
     static Bundle& main();
@@ -22,6 +24,8 @@ public:
 
     const Dictionary& infoDictionary() const;
     const Value* objectForInfoDictionaryKey(const std::string& key) const;
+    // CFBundleIdentifier, else the executable name: the data folder and the
+    // single-instance socket are named after it, so it is never empty.
     std::string bundleIdentifier() const;
 
     // Tests use a resources folder of their own; the info dictionary is read again.

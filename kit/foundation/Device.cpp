@@ -1,5 +1,6 @@
 #include "kit/foundation/Device.h"
 
+#include "kit/foundation/AppIdentity.h"
 #include "kit/foundation/ProcessInfo.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ Device::UserInterfaceIdiom Device::userInterfaceIdiom() const {
     if (idiomOverride_)
         return *idiomOverride_;
     const auto& arguments = ProcessInfo::arguments();
-    if (ProcessInfo::environment("FRENCH_VERBS_IDIOM") == "phone" ||
+    if (AppIdentity::current().environment("IDIOM") == "phone" ||
         std::find(arguments.begin(), arguments.end(), "--phone") != arguments.end())
         return UserInterfaceIdiom::phone;
     return UserInterfaceIdiom::pad;

@@ -6,8 +6,9 @@
 namespace kit {
 
 // What the app runs on. A desktop window behaves as the tablet idiom; the phone idiom is
-// chosen with the command-line option --phone or FRENCH_VERBS_IDIOM=phone (the window then
-// opens at a phone's size, so the split view shows one column).
+// chosen with the command-line option --phone or PREFIX_IDIOM=phone, PREFIX from the
+// app's identity (the window then opens at a phone's size, so the split view shows one
+// column).
 class Device {
 public:
     enum class UserInterfaceIdiom { phone, pad };

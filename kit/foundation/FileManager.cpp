@@ -1,5 +1,6 @@
 #include "kit/foundation/FileManager.h"
 
+#include "kit/foundation/AppIdentity.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Error.h"
 
@@ -50,7 +51,7 @@ FileManager& FileManager::defaultManager() {
 std::string FileManager::containerPath() const {
     if (!containerOverride_.empty())
         return containerOverride_;
-    if (const char* home = std::getenv("FRENCH_VERBS_HOME"); home && *home)
+    if (std::string home = AppIdentity::current().environment("HOME"); !home.empty())
         return home;
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')

@@ -19,8 +19,8 @@ struct FileAttributes {
 
 // Files and the app's data folder, laid out like a phone sandbox:
 //   <container>/Documents, <container>/Library/Preferences, <container>/Library/Logs, ...
-// The container is $FRENCH_VERBS_HOME when set, else $XDG_DATA_HOME/<bundle id>
-// (default ~/.local/share/<bundle id>).
+// The container is $PREFIX_HOME when set (PREFIX from the app's identity), else
+// $XDG_DATA_HOME/<bundle id> (default ~/.local/share/<bundle id>).
 class FileManager {
 public:
     static FileManager& defaultManager();

@@ -1,297 +1,126 @@
 #include "kit/foundation/JSONSerialization.h"
 
-#include "kit/foundation/Utf8.h"
+#include <nlohmann/json.hpp>
 
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <sstream>
+#include <cstdint>
+#include <limits>
 
 namespace kit {
 
 namespace {
-void write(std::string& out, const Value& value);
+using Json = nlohmann::ordered_json;
 
-void writeNumber(std::string& out, double d) {
-    if (!std::isfinite(d)) {
-        out += "null";
-        return;
-    }
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.17g", d);
-    out += buffer;
+// Nesting that a JSON text may have, as for property lists: deeper ones read as damaged
+// rather than exhaust the stack while converted.
+constexpr int kMaximumDepth = 512;
+
+// Keys that are already distinct (a dictionary's) go in without a search of the members.
+void append(Json& object, const std::string& key, Json value) {
+    object.get_ref<Json::object_t&>().Container::emplace_back(key, std::move(value));
 }
 
-void write(std::string& out, const Value& value) {
+Json toJson(const Value& value) {
     const auto& s = value.storage();
-    if (value.isNull()) {
-        out += "null";
-    } else if (auto* b = std::get_if<bool>(&s)) {
-        out += *b ? "true" : "false";
-    } else if (auto* i = std::get_if<std::int64_t>(&s)) {
-        out += std::to_string(*i);
-    } else if (auto* d = std::get_if<double>(&s)) {
-        writeNumber(out, *d);
-    } else if (auto* str = std::get_if<std::string>(&s)) {
-        out += JSONSerialization::quote(*str);
-    } else if (auto* date = std::get_if<Date>(&s)) {
-        writeNumber(out, date->secondsSince1970);
-    } else if (value.isData()) {
-        out += "null";
-    } else if (auto* array = value.asArray()) {
-        out += '[';
-        bool first = true;
-        for (const auto& item : *array) {
-            if (!first)
-                out += ',';
-            first = false;
-            write(out, item);
-        }
-        out += ']';
-    } else if (auto* dict = value.asDictionary()) {
-        out += '{';
-        bool first = true;
-        for (const auto& [key, item] : *dict) {
-            if (!first)
-                out += ',';
-            first = false;
-            out += JSONSerialization::quote(key);
-            out += ':';
-            write(out, item);
-        }
-        out += '}';
-    }
-}
-
-class Reader {
-public:
-    explicit Reader(const std::string& text) : s_(text) {}
-
-    std::optional<Value> document() {
-        auto v = value();
-        space();
-        if (!v || i_ != s_.size())
-            return std::nullopt;
-        return v;
-    }
-
-private:
-    void space() {
-        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t'))
-            ++i_;
-    }
-
-    bool literal(const char* word) {
-        std::string w(word);
-        if (s_.compare(i_, w.size(), w) != 0)
-            return false;
-        i_ += w.size();
-        return true;
-    }
-
-    std::optional<std::string> string() {
-        if (i_ >= s_.size() || s_[i_] != '"')
-            return std::nullopt;
-        ++i_;
-        std::string out;
-        while (i_ < s_.size() && s_[i_] != '"') {
-            char c = s_[i_++];
-            if (c != '\\') {
-                out.push_back(c);
-                continue;
-            }
-            if (i_ >= s_.size())
-                return std::nullopt;
-            char e = s_[i_++];
-            switch (e) {
-            case 'n':
-                out += '\n';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'u': {
-                if (i_ + 4 > s_.size())
-                    return std::nullopt;
-                unsigned code = static_cast<unsigned>(std::stoul(s_.substr(i_, 4), nullptr, 16));
-                i_ += 4;
-                if (code >= 0xD800 && code < 0xDC00 && s_.compare(i_, 2, "\\u") == 0 && i_ + 6 <= s_.size()) {
-                    unsigned low = static_cast<unsigned>(std::stoul(s_.substr(i_ + 2, 4), nullptr, 16));
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                    i_ += 6;
-                }
-                appendUtf8(out, code);
-                break;
-            }
-            default:
-                out += e;
-            }
-        }
-        if (i_ >= s_.size())
-            return std::nullopt;
-        ++i_;
+    if (auto* b = std::get_if<bool>(&s))
+        return *b;
+    if (auto* i = std::get_if<std::int64_t>(&s))
+        return *i;
+    if (auto* d = std::get_if<double>(&s))
+        return *d; // written as null when not finite
+    if (auto* str = std::get_if<std::string>(&s))
+        return *str;
+    if (auto* date = std::get_if<Date>(&s))
+        return date->secondsSince1970;
+    if (auto* array = value.asArray()) {
+        Json out = Json::array();
+        auto& items = out.get_ref<Json::array_t&>();
+        items.reserve(array->size());
+        for (const auto& item : *array)
+            items.push_back(toJson(item));
         return out;
     }
-
-    std::optional<Value> value() {
-        space();
-        if (i_ >= s_.size())
-            return std::nullopt;
-        char c = s_[i_];
-        if (c == '{') {
-            ++i_;
-            Dictionary dict;
-            space();
-            if (i_ < s_.size() && s_[i_] == '}') {
-                ++i_;
-                return Value(std::move(dict));
-            }
-            for (;;) {
-                space();
-                auto key = string();
-                space();
-                if (!key || i_ >= s_.size() || s_[i_] != ':')
-                    return std::nullopt;
-                ++i_;
-                auto v = value();
-                if (!v)
-                    return std::nullopt;
-                dict[*key] = std::move(*v);
-                space();
-                if (i_ < s_.size() && s_[i_] == ',') {
-                    ++i_;
-                    continue;
-                }
-                if (i_ < s_.size() && s_[i_] == '}') {
-                    ++i_;
-                    return Value(std::move(dict));
-                }
-                return std::nullopt;
-            }
-        }
-        if (c == '[') {
-            ++i_;
-            Array array;
-            space();
-            if (i_ < s_.size() && s_[i_] == ']') {
-                ++i_;
-                return Value(std::move(array));
-            }
-            for (;;) {
-                auto v = value();
-                if (!v)
-                    return std::nullopt;
-                array.push_back(std::move(*v));
-                space();
-                if (i_ < s_.size() && s_[i_] == ',') {
-                    ++i_;
-                    continue;
-                }
-                if (i_ < s_.size() && s_[i_] == ']') {
-                    ++i_;
-                    return Value(std::move(array));
-                }
-                return std::nullopt;
-            }
-        }
-        if (c == '"') {
-            auto str = string();
-            if (!str)
-                return std::nullopt;
-            return Value(std::move(*str));
-        }
-        if (literal("true"))
-            return Value(true);
-        if (literal("false"))
-            return Value(false);
-        if (literal("null"))
-            return Value();
-        std::size_t start = i_;
-        bool real = false;
-        while (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '-' ||
-                                  s_[i_] == '+' || s_[i_] == '.' || s_[i_] == 'e' || s_[i_] == 'E')) {
-            if (s_[i_] == '.' || s_[i_] == 'e' || s_[i_] == 'E')
-                real = true;
-            ++i_;
-        }
-        if (start == i_)
-            return std::nullopt;
-        std::string number = s_.substr(start, i_ - start);
-        try {
-            if (real)
-                return Value(std::stod(number));
-            return Value(static_cast<std::int64_t>(std::stoll(number)));
-        } catch (...) {
-            return std::nullopt;
-        }
+    if (auto* dict = value.asDictionary()) {
+        Json out = Json::object();
+        out.get_ref<Json::object_t&>().reserve(dict->size());
+        for (const auto& [key, item] : *dict) // the map's order: keys sorted
+            append(out, key, toJson(item));
+        return out;
     }
+    return nullptr; // null, and data, which JSON has no form for
+}
 
-    const std::string& s_;
-    std::size_t i_ = 0;
-};
+// The text, or "" when a string in it is not UTF-8 (JSON text cannot hold it).
+std::string dump(const Json& json) {
+    try {
+        return json.dump();
+    } catch (const Json::type_error&) {
+        return "";
+    }
+}
+
+std::optional<Value> fromJson(const nlohmann::json& json, int depth) {
+    switch (json.type()) {
+    case nlohmann::json::value_t::null:
+        return Value();
+    case nlohmann::json::value_t::boolean:
+        return Value(json.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+        return Value(json.get<std::int64_t>());
+    case nlohmann::json::value_t::number_unsigned: {
+        auto u = json.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return Value(static_cast<std::int64_t>(u));
+        return Value(static_cast<double>(u));
+    }
+    case nlohmann::json::value_t::number_float:
+        return Value(json.get<double>());
+    case nlohmann::json::value_t::string:
+        return Value(json.get<std::string>());
+    case nlohmann::json::value_t::array: {
+        if (depth > kMaximumDepth)
+            return std::nullopt;
+        Array array;
+        array.reserve(json.size());
+        for (const auto& item : json) {
+            auto v = fromJson(item, depth + 1);
+            if (!v)
+                return std::nullopt;
+            array.push_back(std::move(*v));
+        }
+        return Value(std::move(array));
+    }
+    case nlohmann::json::value_t::object: {
+        if (depth > kMaximumDepth)
+            return std::nullopt;
+        Dictionary dict;
+        for (const auto& [key, item] : json.items()) {
+            auto v = fromJson(item, depth + 1);
+            if (!v)
+                return std::nullopt;
+            dict.emplace(key, std::move(*v));
+        }
+        return Value(std::move(dict));
+    }
+    default:
+        return std::nullopt;
+    }
+}
 } // namespace
 
 std::string JSONSerialization::quote(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
-    return out;
+    return dump(Json(text));
 }
 
 std::string JSONSerialization::stringWithValue(const Value& value) {
-    std::string out;
-    write(out, value);
-    return out;
+    return dump(toJson(value));
 }
 
 std::string JSONSerialization::orderedObject(const std::vector<std::pair<std::string, Value>>& members) {
-    std::string out = "{";
-    bool first = true;
-    for (const auto& [key, value] : members) {
-        if (!first)
-            out += ',';
-        first = false;
-        out += quote(key);
-        out += ':';
-        write(out, value);
-    }
-    out += '}';
-    return out;
+    Json out = Json::object();
+    out.get_ref<Json::object_t&>().reserve(members.size());
+    for (const auto& [key, value] : members)
+        append(out, key, toJson(value));
+    return dump(out);
 }
 
 std::ostream& operator<<(std::ostream& out, const Value& value) {
@@ -299,7 +128,10 @@ std::ostream& operator<<(std::ostream& out, const Value& value) {
 }
 
 std::optional<Value> JSONSerialization::valueWithString(const std::string& text) {
-    return Reader(text).document();
+    auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded())
+        return std::nullopt;
+    return fromJson(json, 1);
 }
 
 } // namespace kit

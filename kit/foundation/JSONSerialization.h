@@ -10,7 +10,9 @@
 namespace kit {
 
 // JSON text from and to values. Dictionaries are written with their keys sorted;
-// `orderedObject` writes members in the order given.
+// `orderedObject` writes members in the order given. Dates are written as seconds since
+// 1970, data and numbers that are not finite as null. JSON text is UTF-8: a value holding a
+// string that is not gives "" as its text.
 class JSONSerialization {
 public:
     static std::string stringWithValue(const Value& value);

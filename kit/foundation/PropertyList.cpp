@@ -15,7 +15,7 @@ namespace {
 // Seconds between 1970 and the property lists' reference date, 1 January 2001.
 constexpr double kReferenceOffset = 978307200.0;
 
-std::optional<Value> fromNode(plist_t node) {
+std::optional<Value> fromNode(plist_t node, int depth) {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t b = 0;
@@ -53,10 +53,12 @@ std::optional<Value> fromNode(plist_t node) {
         return Value(Date{sec + usec / 1e6 + kReferenceOffset});
     }
     case PLIST_ARRAY: {
+        if (depth > PropertyList::maximumDepth)
+            return std::nullopt;
         Array array;
         uint32_t n = plist_array_get_size(node);
         for (uint32_t i = 0; i < n; ++i) {
-            auto item = fromNode(plist_array_get_item(node, i));
+            auto item = fromNode(plist_array_get_item(node, i), depth + 1);
             if (!item)
                 return std::nullopt;
             array.push_back(std::move(*item));
@@ -64,6 +66,8 @@ std::optional<Value> fromNode(plist_t node) {
         return Value(std::move(array));
     }
     case PLIST_DICT: {
+        if (depth > PropertyList::maximumDepth)
+            return std::nullopt;
         Dictionary dict;
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(node, &it);
@@ -75,7 +79,7 @@ std::optional<Value> fromNode(plist_t node) {
                 std::free(key);
                 break;
             }
-            auto value = fromNode(item);
+            auto value = fromNode(item, depth + 1);
             std::string k = key ? key : "";
             std::free(key);
             if (!value) {
@@ -133,7 +137,7 @@ std::optional<Value> PropertyList::parse(const std::string& bytes) {
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root)
         return std::nullopt;
-    auto value = fromNode(root);
+    auto value = fromNode(root, 1);
     plist_free(root);
     return value;
 }

@@ -1,109 +1,61 @@
 #include "kit/foundation/URL.h"
 
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
 #include <cctype>
 
 namespace kit {
 
 namespace {
-bool isUnreservedPathChar(unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == '!' ||
-           c == '$' || c == '&' || c == '\'' || c == '(' || c == ')' || c == '*' || c == '+' || c == ',' ||
-           c == ';' || c == '=' || c == ':' || c == '@';
-}
+// The characters a path keeps as they are, besides letters, digits and "-._~".
+const QByteArray kPathCharacters = "/!$&'()*+,;=:@";
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+// The bytes of a URL's percent-encoded part (plain ASCII), decoded.
+std::string decoded(const QString& encoded) {
+    return QByteArray::fromPercentEncoding(encoded.toLatin1()).toStdString();
 }
 } // namespace
 
 std::string URL::percentEncodePath(const std::string& path) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(path.size());
-    for (unsigned char c : path) {
-        if (isUnreservedPathChar(c)) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(digits[c >> 4]);
-            out.push_back(digits[c & 15]);
-        }
-    }
-    return out;
+    return QByteArray::fromStdString(path).toPercentEncoding(kPathCharacters).toStdString();
 }
 
 std::optional<std::string> URL::percentDecode(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size())
+    // Qt's decoder keeps a malformed escape as it stands; here it makes the text unreadable.
+    for (std::size_t i = text.find('%'); i != std::string::npos; i = text.find('%', i + 1)) {
+        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
             return std::nullopt;
-        int hi = hexValue(text[i + 1]);
-        int lo = hexValue(text[i + 2]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
     }
-    return out;
+    return QByteArray::fromPercentEncoding(QByteArray::fromStdString(text)).toStdString();
 }
 
 URL URL::fileURLWithPath(const std::string& path) {
     URL url;
     url.scheme_ = "file";
     url.path_ = path;
+    // Encoded from the bytes themselves, so that any file name comes back exactly.
+    url.text_ = "file://" + percentEncodePath(path);
     return url;
 }
 
 std::optional<URL> URL::fromString(const std::string& text) {
-    auto colon = text.find(':');
-    if (text.empty() || colon == std::string::npos || colon == 0)
+    QUrl parsed(QString::fromStdString(text), QUrl::StrictMode);
+    if (text.empty() || !parsed.isValid() || parsed.scheme().isEmpty())
         return std::nullopt;
-    std::string scheme = text.substr(0, colon);
-    if (!std::isalpha(static_cast<unsigned char>(scheme[0])))
-        return std::nullopt;
-    for (unsigned char c : scheme) {
-        if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.'))
-            return std::nullopt;
-    }
-    for (unsigned char c : text) {
-        if (c <= 0x20 || c == 0x7f)
-            return std::nullopt;
-    }
+    if (parsed.scheme() == QStringLiteral("file"))
+        return fileURLWithPath(decoded(parsed.path(QUrl::FullyEncoded)));
     URL url;
-    for (auto& c : scheme)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    url.scheme_ = scheme;
-    url.rest_ = text.substr(colon + 1);
-    std::string pathPart = url.rest_;
-    if (pathPart.rfind("//", 0) == 0) {
-        auto slash = pathPart.find('/', 2);
-        pathPart = slash == std::string::npos ? "" : pathPart.substr(slash);
-    }
-    auto cut = pathPart.find_first_of("?#");
-    if (cut != std::string::npos)
-        pathPart = pathPart.substr(0, cut);
-    auto decoded = percentDecode(pathPart);
-    if (!decoded)
-        return std::nullopt;
-    url.path_ = *decoded;
+    url.scheme_ = parsed.scheme().toStdString();
+    url.path_ = decoded(parsed.path(QUrl::FullyEncoded));
+    url.text_ = parsed.toString(QUrl::FullyEncoded).toStdString();
     return url;
 }
 
 std::string URL::absoluteString() const {
-    if (isFileURL())
-        return "file://" + percentEncodePath(path_);
-    return scheme_ + ":" + rest_;
+    return text_;
 }
 
 std::string URL::lastPathComponent() const {
@@ -114,26 +66,30 @@ std::string URL::lastPathComponent() const {
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+URL URL::withPath(const std::string& path) const {
+    if (isFileURL())
+        return fileURLWithPath(path);
+    QUrl url(QString::fromStdString(text_), QUrl::StrictMode);
+    url.setPath(QString::fromStdString(percentEncodePath(path)), QUrl::StrictMode);
+    URL result = *this;
+    result.path_ = path;
+    result.text_ = url.toString(QUrl::FullyEncoded).toStdString();
+    return result;
+}
+
 URL URL::appendingPathComponent(const std::string& component) const {
-    URL url = *this;
     std::string p = path_;
     if (!p.empty() && p.back() != '/')
         p.push_back('/');
-    p += component;
-    url.path_ = p;
-    if (!isFileURL())
-        url.rest_ = rest_ + (rest_.empty() || rest_.back() == '/' ? "" : "/") + percentEncodePath(component);
-    return url;
+    return withPath(p + component);
 }
 
 URL URL::deletingLastPathComponent() const {
-    URL url = *this;
     std::string p = path_;
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
     auto slash = p.rfind('/');
-    url.path_ = slash == std::string::npos ? "" : (slash == 0 ? "/" : p.substr(0, slash));
-    return url;
+    return withPath(slash == std::string::npos ? "" : (slash == 0 ? "/" : p.substr(0, slash)));
 }
 
 } // namespace kit

@@ -5,11 +5,13 @@
 
 namespace kit {
 
-// A URL. File URLs keep their path; `absoluteString` is the percent-encoded text form.
+// A URL. File URLs keep their path byte for byte; `absoluteString` is the percent-encoded
+// text form. Parsing and encoding are Qt's (QUrl), in strict mode.
 class URL {
 public:
     static URL fileURLWithPath(const std::string& path);
-    // Parses URL text; nothing when it does not form a URL (empty, no scheme, bad escapes).
+    // Parses URL text; nothing when it does not form a URL (empty, no scheme, bad escapes,
+    // spaces or control characters).
     static std::optional<URL> fromString(const std::string& text);
 
     bool isFileURL() const { return scheme_ == "file"; }
@@ -28,9 +30,12 @@ public:
     static std::optional<std::string> percentDecode(const std::string& text);
 
 private:
+    // The same URL with another (decoded) path.
+    URL withPath(const std::string& path) const;
+
     std::string scheme_;
-    std::string rest_; // everything after "scheme:" for non-file URLs, as given
-    std::string path_;
+    std::string text_; // the whole URL, percent-encoded
+    std::string path_; // decoded
 };
 
 } // namespace kit

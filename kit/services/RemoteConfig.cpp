@@ -11,7 +11,7 @@
 namespace kit {
 
 namespace {
-constexpr const char* kDomain = "com.quorvan.remoteconfig";
+constexpr const char* kDomain = "kit.remoteconfig";
 
 // Where fetched values come from: the setting "remote_config_source" (a path or a file
 // URL), else remote_config.plist in the container's Library folder.

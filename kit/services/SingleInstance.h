@@ -8,23 +8,43 @@ class QLocalServer;
 
 namespace kit {
 
-// One running app per user: the first launch listens on a local socket; later launches hand
-// their message (a quick action's type, or an empty one) to it and exit.
+// One running app per user. The instance is a lock file and a local socket beside it
+// (in the temporary folder, unless the name is a path): the process that holds the lock
+// is the one that runs and listens on the socket; any later launch hands its message (a
+// quick action's type, or an empty one) to it and exits. The lock, not the socket,
+// decides, so launches at the same moment cannot both take over a dead instance's socket.
 class SingleInstance {
 public:
-    // The user's socket name for the app.
+    enum class Role {
+        first,      // this process holds the lock: it runs, and listens next
+        handedOver, // a running instance took the message: this process exits
+        unanswered, // the lock's holder never answered within the time
+    };
+
+    // The user's instance name for the app.
     static std::string defaultName(const std::string& bundleIdentifier);
 
     explicit SingleInstance(std::string name);
     ~SingleInstance();
 
-    // True when a running instance took the message (this process should exit).
-    bool sendToRunningInstance(const std::string& message, int timeoutMs = 500);
-    // Starts listening; every message that arrives goes to `handler` on the main thread.
+    // Settles this process's role. While the lock is held elsewhere, the message is
+    // offered to the holder until it listens, at most `timeoutMs`. Where no lock file can
+    // be made, the socket alone decides, as it did before locks.
+    Role claim(const std::string& message, int timeoutMs = 5000);
+    // Starts listening (a socket left by a crashed holder is replaced); every message that
+    // arrives goes to `handler` on the main thread. False when the socket cannot be made.
     bool listen(std::function<void(const std::string&)> handler);
 
+    const std::string& socketPath() const { return socketPath_; }
+
 private:
-    std::string name_;
+    enum class Lock { taken, heldElsewhere, unavailable };
+    Lock takeLock();
+    bool send(const std::string& message, int timeoutMs);
+
+    std::string socketPath_;
+    int lockFd_ = -1;
+    bool locked_ = false;
     std::unique_ptr<QLocalServer> server_;
 };
 

@@ -40,16 +40,13 @@ const StoryboardElement* findSegue(const StoryboardElement& element, const std::
 } // namespace
 
 StoryboardSegue::Kind StoryboardSegue::kindFromString(const std::string& text) {
-    if (text == "show")
-        return Kind::show;
-    if (text == "showDetail")
-        return Kind::showDetail;
-    if (text == "modal")
-        return Kind::modal;
-    if (text == "popover")
-        return Kind::popover;
-    if (text == "drawer")
-        return Kind::drawer;
+    static constexpr storyboard::Named<Kind> kinds[] = {{"show", Kind::show},
+                                                        {"showDetail", Kind::showDetail},
+                                                        {"modal", Kind::modal},
+                                                        {"popover", Kind::popover},
+                                                        {"drawer", Kind::drawer}};
+    if (auto kind = storyboard::lookupName(text, kinds))
+        return *kind;
     throw StoryboardError("unknown segue kind '" + text + "'");
 }
 
@@ -374,27 +371,30 @@ std::shared_ptr<View> Storyboard::makeReusableView(const StoryboardElement& prot
 
 std::shared_ptr<TableViewCell> Storyboard::makeCell(const StoryboardElement& prototype) const {
     auto className = prototype.attributeOr("class", "TableViewCell");
-    auto styleName = prototype.attributeOr("style", "default");
-    auto style = styleName == "subtitle" ? TableViewCell::Style::Subtitle
-                 : styleName == "value1" ? TableViewCell::Style::Value1
-                 : styleName == "value2" ? TableViewCell::Style::Value2
-                                         : TableViewCell::Style::Default;
+    // Unknown styles, accessory types and selection styles leave the cell's defaults.
+    static constexpr storyboard::Named<TableViewCell::Style> styles[] = {
+        {"default", TableViewCell::Style::Default},
+        {"subtitle", TableViewCell::Style::Subtitle},
+        {"value1", TableViewCell::Style::Value1},
+        {"value2", TableViewCell::Style::Value2}};
+    static constexpr storyboard::Named<TableViewCell::AccessoryType> accessoryTypes[] = {
+        {"disclosureIndicator", TableViewCell::AccessoryType::DisclosureIndicator},
+        {"checkmark", TableViewCell::AccessoryType::Checkmark},
+        {"detailButton", TableViewCell::AccessoryType::DetailButton}};
+    static constexpr storyboard::Named<TableViewCell::SelectionStyle> selectionStyles[] = {
+        {"none", TableViewCell::SelectionStyle::None}, {"gray", TableViewCell::SelectionStyle::Gray}};
+    const auto style = storyboard::lookupName(prototype.attributeOr("style", "default"), styles)
+                           .value_or(TableViewCell::Style::Default);
     auto* entry = StoryboardRegistry::shared().find(className);
     if (!entry->makeCell)
         throw StoryboardError(where(prototype) + className + " is no table view cell");
     auto cell = entry->makeCell(style, prototype.attributeOr("reuseIdentifier", ""));
-    auto accessory = prototype.attributeOr("accessoryType", "none");
-    if (accessory == "disclosureIndicator")
-        cell->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
-    else if (accessory == "checkmark")
-        cell->setAccessoryType(TableViewCell::AccessoryType::Checkmark);
-    else if (accessory == "detailButton")
-        cell->setAccessoryType(TableViewCell::AccessoryType::DetailButton);
-    auto selection = prototype.attributeOr("selectionStyle", "default");
-    if (selection == "none")
-        cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
-    else if (selection == "gray")
-        cell->setSelectionStyle(TableViewCell::SelectionStyle::Gray);
+    if (auto accessory =
+            storyboard::lookupName(prototype.attributeOr("accessoryType", "none"), accessoryTypes))
+        cell->setAccessoryType(*accessory);
+    if (auto selection =
+            storyboard::lookupName(prototype.attributeOr("selectionStyle", "default"), selectionStyles))
+        cell->setSelectionStyle(*selection);
     if (auto* v = prototype.attribute("backgroundColor"))
         cell->setBackgroundColor(storyboard::parseColor(*v));
     if (auto* v = prototype.attribute("tag"))

@@ -4,35 +4,32 @@
 #include "kit/storyboard/detail/StoryboardElement.h"
 #include "kit/ui/View.h"
 
-#include <map>
 #include <sstream>
 
 namespace kit::storyboard {
 
-namespace {
-[[noreturn]] void fail(const std::string& what, const std::string& text) {
+void failBadValue(const std::string& what, const std::string& text) {
     throw StoryboardError("bad " + what + " '" + text + "'");
 }
-} // namespace
 
 Color parseColor(const std::string& text) {
-    static const std::map<std::string, Color> plain = {
+    static const Named<Color> plain[] = {
         {"white", Color::white()},         {"black", Color::black()},          {"clear", Color::clear()},
         {"darkGray", Color::darkGray()},   {"lightGray", Color::lightGray()},  {"gray", Color::gray()},
         {"lightText", Color::lightText()}, {"systemBlue", Color::systemBlue()}};
-    if (auto it = plain.find(text); it != plain.end())
-        return it->second;
+    if (auto colour = lookupName(text, plain))
+        return *colour;
     if (!text.empty() && text[0] == '#' && (text.size() == 7 || text.size() == 9)) {
         auto byte = [&](std::size_t at) { return std::stoi(text.substr(at, 2), nullptr, 16); };
         try {
             return Color::fromRGB255(byte(1), byte(3), byte(5), text.size() == 9 ? byte(7) / 255.0 : 1.0);
         } catch (const std::exception&) {
-            fail("colour", text);
+            failBadValue("colour", text);
         }
     }
     if (auto named = Color::named(text))
         return *named;
-    fail("colour", text);
+    failBadValue("colour", text);
 }
 
 double parseNumber(const std::string& text) {
@@ -43,45 +40,38 @@ double parseNumber(const std::string& text) {
             return value;
     } catch (const std::exception&) {
     }
-    fail("number", text);
+    failBadValue("number", text);
 }
 
 bool parseBool(const std::string& text) {
-    if (text == "true" || text == "YES" || text == "1")
-        return true;
-    if (text == "false" || text == "NO" || text == "0")
-        return false;
-    fail("Boolean", text);
+    static constexpr Named<bool> names[] = {{"true", true},   {"YES", true}, {"1", true},
+                                            {"false", false}, {"NO", false}, {"0", false}};
+    return parseName(text, names, "Boolean");
 }
 
 Rect parseRect(const std::string& text) {
     std::istringstream in(text);
     double x, y, w, h;
     if (!(in >> x >> y >> w >> h))
-        fail("frame", text);
+        failBadValue("frame", text);
     return {x, y, w, h};
 }
 
 unsigned parseAutoresizing(const std::string& text) {
-    static const std::map<std::string, unsigned> names = {
-        {"flexibleLeftMargin", View::FlexibleLeftMargin},
-        {"flexibleWidth", View::FlexibleWidth},
-        {"flexibleRightMargin", View::FlexibleRightMargin},
-        {"flexibleTopMargin", View::FlexibleTopMargin},
-        {"flexibleHeight", View::FlexibleHeight},
-        {"flexibleBottomMargin", View::FlexibleBottomMargin},
-        {"fill", View::FlexibleWidth | View::FlexibleHeight}};
+    static constexpr Named<unsigned> names[] = {{"flexibleLeftMargin", View::FlexibleLeftMargin},
+                                                {"flexibleWidth", View::FlexibleWidth},
+                                                {"flexibleRightMargin", View::FlexibleRightMargin},
+                                                {"flexibleTopMargin", View::FlexibleTopMargin},
+                                                {"flexibleHeight", View::FlexibleHeight},
+                                                {"flexibleBottomMargin", View::FlexibleBottomMargin},
+                                                {"fill", View::FlexibleWidth | View::FlexibleHeight}};
     if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0])))
         return static_cast<unsigned>(parseNumber(text));
     unsigned mask = 0;
     std::istringstream in(text);
     std::string word;
-    while (in >> word) {
-        auto it = names.find(word);
-        if (it == names.end())
-            fail("autoresizing", word);
-        mask |= it->second;
-    }
+    while (in >> word)
+        mask |= parseName(word, names, "autoresizing");
     return mask;
 }
 

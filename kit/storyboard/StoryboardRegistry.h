@@ -118,6 +118,8 @@ public:
 
 private:
     StoryboardRegistry();
+    // The kit's own classes, elements and action connectors (StoryboardRegistryBuiltins.cpp).
+    void registerBuiltins();
     const ClassEntry* entryWithOutlet(const std::string& className, const std::string& outlet) const;
     const ClassEntry* entryWithAction(const std::string& className, const std::string& action) const;
 

@@ -34,35 +34,29 @@ std::string BarButtonItem::displayTitle() const {
 }
 
 void BarButtonItem::setTitle(const std::string& title) {
-    title_ = title;
-    sync();
+    changed_.assign(title_, title);
 }
 
 void BarButtonItem::setImage(std::shared_ptr<Image> image) {
-    image_ = std::move(image);
-    sync();
+    changed_.assign(image_, std::move(image));
 }
 
 void BarButtonItem::setEnabled(bool enabled) {
-    enabled_ = enabled;
-    sync();
+    changed_.assign(enabled_, enabled);
 }
 
 void BarButtonItem::setStyle(Style style) {
-    style_ = style;
-    sync();
+    changed_.assign(style_, style);
 }
 
 void BarButtonItem::setTintColor(std::optional<Color> color) {
-    tint_ = color;
-    sync();
+    changed_.assign(tint_, color);
 }
 
 void BarButtonItem::setInheritedTintColor(const Color& color) {
     if (color == inheritedTint_)
         return;
-    inheritedTint_ = color;
-    sync();
+    changed_.assign(inheritedTint_, color);
 }
 
 void BarButtonItem::trigger() {

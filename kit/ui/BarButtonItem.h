@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/ChangeNotifier.h"
 #include "kit/ui/Color.h"
 #include "kit/ui/Image.h"
 
@@ -77,6 +78,7 @@ private:
     double width_ = 0;
     Action action_;
     std::unique_ptr<QAction> qAction_;
+    ChangeNotifier changed_{[this] { sync(); }};
 };
 
 } // namespace kit

@@ -20,17 +20,15 @@ void Control::sendActions(Event event) {
 void Control::setEnabled(bool enabled) {
     enabled_ = enabled;
     widget()->setEnabled(enabled);
-    setNeedsDisplay();
+    changed_();
 }
 
 void Control::setSelected(bool selected) {
-    selected_ = selected;
-    setNeedsDisplay();
+    changed_.assign(selected_, selected);
 }
 
 void Control::setHighlighted(bool highlighted) {
-    highlighted_ = highlighted;
-    setNeedsDisplay();
+    changed_.assign(highlighted_, highlighted);
 }
 
 unsigned Control::state() const {

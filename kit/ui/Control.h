@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/ChangeNotifier.h"
 #include "kit/ui/View.h"
 
 #include <functional>
@@ -36,6 +37,7 @@ private:
     bool enabled_ = true;
     bool selected_ = false;
     bool highlighted_ = false;
+    ChangeNotifier changed_{[this] { setNeedsDisplay(); }};
 };
 
 } // namespace kit

@@ -1,6 +1,5 @@
 #include "kit/ui/NavigationBar.h"
 
-#include "kit/controllers/SearchController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/SearchBar.h"
@@ -90,9 +89,11 @@ void NavigationBar::setStandardAppearance(const NavigationBarAppearance& appeara
     applyColours();
 }
 
-void NavigationBar::show(NavigationItem* item, const std::string& backTitle, std::function<void()> back) {
+void NavigationBar::show(NavigationItem* item, const std::string& backTitle, std::function<void()> back,
+                         std::shared_ptr<SearchBar> searchBar) {
     item_ = item;
     back_ = std::move(back);
+    searchBar_ = std::move(searchBar);
     backButton_->setText(QString::fromStdString("‹ " + backTitle));
     backButton_->setProperty("hasBack", !backTitle.empty() || back_ != nullptr);
     refresh();
@@ -144,9 +145,7 @@ void NavigationBar::refresh() {
     largeTitleLabel_->setText(QString::fromStdString(title_));
     titleLabel_->setText(large ? QString() : QString::fromStdString(title_));
 
-    std::shared_ptr<View> search;
-    if (item_ && item_->searchController())
-        search = item_->searchController()->searchBarShared();
+    std::shared_ptr<View> search = searchBar_;
     if (search != searchBarView_) {
         if (searchBarView_ && searchBarView_->superview() == this)
             searchBarView_->removeFromSuperview();

@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace kit {
 
 class NavigationItem;
+class SearchBar;
 
 // The bar at the top of a navigation controller: back button, left items, title, right items,
 // and the top screen's search bar below them.
@@ -40,8 +41,10 @@ public:
     const NavigationBarAppearance& scrollEdgeAppearance() const { return scrollEdge_; }
     void setScrollEdgeAppearance(const NavigationBarAppearance& appearance) { scrollEdge_ = appearance; }
 
-    // Shows `item`; `backTitle` non-empty shows a back button with that title.
-    void show(NavigationItem* item, const std::string& backTitle, std::function<void()> back);
+    // Shows `item`; `backTitle` non-empty shows a back button with that title, and `searchBar` (the
+    // search bar of the item's screen, or null) shows below.
+    void show(NavigationItem* item, const std::string& backTitle, std::function<void()> back,
+              std::shared_ptr<SearchBar> searchBar);
     // The height the bar needs for what it shows.
     double preferredHeight() const;
 
@@ -68,7 +71,8 @@ private:
     NavigationItem* item_ = nullptr;
     std::string title_;
     std::function<void()> back_;
-    std::shared_ptr<View> searchBarView_;
+    std::shared_ptr<SearchBar> searchBar_; // the one to show
+    std::shared_ptr<View> searchBarView_;  // the one shown
     bool prefersLargeTitles_ = false;
     bool ready_ = false;
     NavigationBarAppearance standard_;

@@ -3,57 +3,49 @@
 namespace kit {
 
 void NavigationItem::setTitle(const std::string& title) {
-    title_ = title;
-    changed();
+    changed_.assign(title_, title);
 }
 
 void NavigationItem::setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item) {
     left_.clear();
     if (item)
         left_.push_back(std::move(item));
-    changed();
+    changed_();
 }
 
 void NavigationItem::setLeftBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
-    left_ = std::move(items);
-    changed();
+    changed_.assign(left_, std::move(items));
 }
 
 void NavigationItem::setRightBarButtonItem(std::shared_ptr<BarButtonItem> item) {
     right_.clear();
     if (item)
         right_.push_back(std::move(item));
-    changed();
+    changed_();
 }
 
 void NavigationItem::setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
-    right_ = std::move(items);
-    changed();
+    changed_.assign(right_, std::move(items));
 }
 
 void NavigationItem::setLeftItemsSupplementBackButton(bool supplement) {
-    supplementBack_ = supplement;
-    changed();
+    changed_.assign(supplementBack_, supplement);
 }
 
 void NavigationItem::setHidesBackButton(bool hides) {
-    hidesBack_ = hides;
-    changed();
+    changed_.assign(hidesBack_, hides);
 }
 
 void NavigationItem::setLargeTitleDisplayMode(LargeTitleDisplayMode mode) {
-    largeTitleMode_ = mode;
-    changed();
+    changed_.assign(largeTitleMode_, mode);
 }
 
 void NavigationItem::setSearchController(std::shared_ptr<SearchController> controller) {
-    searchController_ = std::move(controller);
-    changed();
+    changed_.assign(searchController_, std::move(controller));
 }
 
 void NavigationItem::setHidesSearchBarWhenScrolling(bool hides) {
-    hidesSearchBar_ = hides;
-    changed();
+    changed_.assign(hidesSearchBar_, hides);
 }
 
 } // namespace kit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/ui/ChangeNotifier.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,14 +46,9 @@ public:
     void setHidesSearchBarWhenScrolling(bool hides);
 
     // The bar that shows this item listens here.
-    void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+    void setChangeHandler(std::function<void()> handler) { changed_.setHandler(std::move(handler)); }
 
 private:
-    void changed() {
-        if (changed_)
-            changed_();
-    }
-
     std::string title_;
     std::vector<std::shared_ptr<BarButtonItem>> left_;
     std::vector<std::shared_ptr<BarButtonItem>> right_;
@@ -60,7 +57,7 @@ private:
     LargeTitleDisplayMode largeTitleMode_ = LargeTitleDisplayMode::automatic;
     std::shared_ptr<SearchController> searchController_;
     bool hidesSearchBar_ = true;
-    std::function<void()> changed_;
+    ChangeNotifier changed_;
 };
 
 } // namespace kit

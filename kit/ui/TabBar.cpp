@@ -9,21 +9,6 @@
 
 namespace kit {
 
-void TabBarItem::setTitle(const std::string& title) {
-    title_ = title;
-    changed();
-}
-
-void TabBarItem::setImage(std::shared_ptr<Image> image) {
-    image_ = std::move(image);
-    changed();
-}
-
-void TabBarItem::setSelectedImage(std::shared_ptr<Image> image) {
-    selectedImage_ = std::move(image);
-    changed();
-}
-
 TabBar::Appearance& TabBar::appearance() {
     static Appearance proxy;
     return proxy;

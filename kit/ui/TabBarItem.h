@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/ui/ChangeNotifier.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,27 +18,23 @@ public:
         : title_(std::move(title)), image_(std::move(image)), tag_(tag) {}
 
     const std::string& title() const { return title_; }
-    void setTitle(const std::string& title);
+    void setTitle(const std::string& title) { changed_.assign(title_, title); }
     std::shared_ptr<Image> image() const { return image_; }
-    void setImage(std::shared_ptr<Image> image);
+    void setImage(std::shared_ptr<Image> image) { changed_.assign(image_, std::move(image)); }
     std::shared_ptr<Image> selectedImage() const { return selectedImage_ ? selectedImage_ : image_; }
-    void setSelectedImage(std::shared_ptr<Image> image);
+    void setSelectedImage(std::shared_ptr<Image> image) { changed_.assign(selectedImage_, std::move(image)); }
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
     // The bar showing the item redraws on changes.
-    void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+    void setChangeHandler(std::function<void()> handler) { changed_.setHandler(std::move(handler)); }
 
 private:
-    void changed() {
-        if (changed_)
-            changed_();
-    }
     std::string title_;
     std::shared_ptr<Image> image_;
     std::shared_ptr<Image> selectedImage_;
     int tag_ = 0;
-    std::function<void()> changed_;
+    ChangeNotifier changed_;
 };
 
 } // namespace kit

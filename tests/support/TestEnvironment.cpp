@@ -4,6 +4,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/UserDefaults.h"
+#include "shell/AppIdentity.h"
 
 #include <QApplication>
 
@@ -30,6 +31,8 @@ struct TestEnvironment::State {
 };
 
 TestEnvironment::TestEnvironment(int& argc, char** argv) : state_(std::make_unique<State>()) {
+    // As main() does, before anything reads a folder.
+    kit::AppIdentity::adopt(appIdentity());
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     state_->app = std::make_unique<QApplication>(argc, argv);

@@ -178,6 +178,8 @@ def main():
     started = time.time()
 
     flags = forms.all_flags()
+    forms.set_mends(dict(read_table("conjugation_models.tsv")),
+                    {(verb, tense, person): form for verb, tense, person, form in read_table("form_corrections.tsv")})
     forms.set_aspirated(verbiste_aspirated() | set(read_list("aspirated_h.txt")))
     auxiliaries = dict(read_table("auxiliary.tsv"))
     translator = translations.Translator(list(flags))
@@ -205,8 +207,10 @@ def main():
         verbs.append(verb)
         rows_by_verb[number] = [r for r in forms.build_rows(entry) if (entry.french, r[0]) not in gaps]
 
+    frequent = [verb for _, verb in read_table("frequent_verbs.tsv")]
     results = gate.check(verbs, rows_by_verb, read_list("common_verbs.txt"), read_table("pinned_forms.tsv"),
-                         {e.french: e for e in entries}, gaps)
+                         {e.french: e for e in entries}, gaps, frequent, read_table("usual_senses.tsv"),
+                         [french for french, _ in read_table("infinitive_only.tsv")])
     print(results.summary())
     if not results.passed:
         print("verbs.db: quality gate failed", file=sys.stderr)

@@ -5,6 +5,8 @@ Grammalecte gives the simple tenses and participles cell by cell; the phrases
 phrase generator gets several of them wrong.
 """
 
+import os
+import re
 import unicodedata
 
 from grammalecte.fr import conj as gconj
@@ -14,6 +16,7 @@ PERSONS = (":1s", ":2s", ":3s", ":1p", ":2p", ":3p")
 SUBJECTS = ("je", "tu", "il/elle", "nous", "vous", "ils/elles")
 REFLEXIVES = ("me", "te", "se", "nous", "vous", "se")
 IMPERATIVE_PERSONS = (":2s", ":1p", ":2p")
+PARTICIPLE_GENDERS = (":m:s", ":f:s", ":m:p", ":f:p")
 IMPERATIVE_REFLEXIVES = ("-toi", "-nous", "-vous")
 IMPERATIVE_REFLEXIVES_EN = ("-t'en", "-nous-en", "-vous-en")
 
@@ -58,9 +61,80 @@ def nfc(text):
     return unicodedata.normalize("NFC", text)
 
 
+# The cells whose ending is silent (-e, -es, -ent): before it the é of a stem such as
+# "céd-" becomes è ("je cède"). The future and conditional keep é ("je céderai"), the
+# classic spelling that the rest of the tables follow; the 1990 spelling has è there.
+SILENT_ENDINGS = {":Ip": {":1s", ":2s", ":3s", ":3p"}, ":Sp": {":1s", ":2s", ":3s", ":3p"}, ":E": {":2s"}}
+_ACUTE_BEFORE_ER = re.compile(r"é[bcdfghjklmnpqrstvwxzç]*(?:[bcdfghjklmnpqrstvwxzç]|[gq]u)er$")
+
+
+class Mends:
+    """Where the builder conjugates otherwise than Grammalecte: verbs conjugated like a
+    model verb, single corrected forms, and the grave accent that the source drops
+    from a few verbs ("je galéje" for "je galèje")."""
+
+    def __init__(self, models=None, corrections=None):
+        self.models = dict(models or {})
+        self.corrections = dict(corrections or {})
+        for verb, model in self.models.items():
+            if model not in gdata.dVerb:
+                raise ValueError("%s: no model verb %s" % (verb, model))
+            for tense, person in _all_cells():  # fails unless every ending fits the verb
+                conjugated_like(verb, model, tense, person)
+        self.grave = {}  # infinitive -> its stem before that é
+        for infinitive in gdata.dVerb:
+            found = _ACUTE_BEFORE_ER.search(infinitive)
+            if found and self.source_cell(infinitive, ":Ip", ":1s").startswith(infinitive[:found.start()] + "é"):
+                self.grave[infinitive] = infinitive[:found.start()]
+
+    def source_cell(self, infinitive, tense, person):
+        model = self.models.get(infinitive)
+        if model is None:
+            return nfc(gconj.getConj(infinitive, tense, person) or "")
+        return conjugated_like(infinitive, model, tense, person)
+
+    def cell(self, infinitive, tense, person):
+        form = self.corrections.get((infinitive, tense, person))
+        if form is not None:
+            return form
+        form = self.source_cell(infinitive, tense, person)
+        stem = self.grave.get(infinitive)
+        if stem is not None and person in SILENT_ENDINGS.get(tense, ()) and form.startswith(stem + "é"):
+            form = stem + "è" + form[len(stem) + 1:]
+        return form
+
+
+def _all_cells():
+    cells = [(tense, person) for _, tense in SIMPLE_TENSES for person in PERSONS]
+    cells += [(":E", person) for person in IMPERATIVE_PERSONS]
+    cells += [(":P", ":P")] + [(":Q", g) for g in PARTICIPLE_GENDERS]
+    return cells
+
+
+def conjugated_like(infinitive, model, tense, person):
+    """The model's form with the verb's stem: "aimer" -> "aimons" drops "er" and adds
+    "ons", so "douer" -> "douons"."""
+    form = nfc(gconj.getConj(model, tense, person) or "")
+    if not form:
+        return ""
+    shared = os.path.commonprefix([model, form])
+    dropped = model[len(shared):]
+    if not infinitive.endswith(dropped):
+        raise ValueError("%s cannot be conjugated like %s" % (infinitive, model))
+    return infinitive[: len(infinitive) - len(dropped)] + form[len(shared):]
+
+
+_mends = Mends()
+
+
+def set_mends(models, corrections):
+    global _mends
+    _mends = Mends(models, corrections)
+
+
 def cell(infinitive, tense, person):
-    """One form from Grammalecte's tables, "" where the language has none."""
-    return nfc(gconj.getConj(infinitive, tense, person) or "")
+    """One form, "" where the language has none."""
+    return _mends.cell(infinitive, tense, person)
 
 
 class Elision:
@@ -122,7 +196,12 @@ def set_aspirated(aspirated):
 
 
 def participle_forms(infinitive):
-    return [cell(infinitive, ":Q", g) for g in (":m:s", ":f:s", ":m:p", ":f:p")]
+    ms, fs, mp, fp = (cell(infinitive, ":Q", g) for g in PARTICIPLE_GENDERS)
+    if ms.endswith(("s", "x")):
+        # Its own plural, listed once as for "mis"; the source gives "absous" a plural
+        # "absouts" from the 1990 spelling "absout".
+        mp = ""
+    return [ms, fs, mp, fp]
 
 
 def agreed_participle(infinitive, plural):

@@ -1,4 +1,5 @@
-"""The builder's quality gate: pinned forms, complete common verbs, agreement with verbiste."""
+"""The builder's quality gate: pinned forms, complete common verbs, the usual sense of the
+frequent verbs in every language, agreement with verbiste."""
 
 import xml.etree.ElementTree as ElementTree
 
@@ -58,7 +59,36 @@ class Results:
         return "\n".join(self.lines)
 
 
-def check(verbs, rows_by_verb, common, pinned, entries, known_gaps=()):
+def check_usual_senses(results, by_french, usual_senses, frequent):
+    """Each frequent verb has a translation in every language, led by its usual sense."""
+    expected = {row[0]: row[1:] for row in usual_senses}
+    for french in frequent:
+        if french not in expected:
+            results.failures.append("%s has no usual senses to check" % french)
+    for french, senses in expected.items():
+        verb = by_french.get(french)
+        if verb is None:
+            results.failures.append("frequent verb missing: %s" % french)
+            continue
+        for lang, sense in zip(translations.LANGUAGES, senses):
+            if not verb[lang]:
+                results.failures.append("%s has no %s translation" % (french, lang))
+            elif translations.first_sense(verb[lang]) != sense:
+                results.failures.append("%s in %s leads with %r, not %r" % (french, lang, verb[lang], sense))
+
+
+def check_infinitive_only(results, rows_of, listed):
+    """The entries left with their infinitive alone are the listed ones, no more, no fewer."""
+    alone = {french for french, rows in rows_of.items() if all(r[0] == "infinitif" for r in rows)}
+    for french in sorted(alone - listed):
+        results.failures.append("%s has its infinitive alone: give it a model or list it as infinitive-only" % french)
+    for french in sorted(listed - alone):
+        results.failures.append("%s is listed as infinitive-only but has forms" % french)
+    results.lines.append("infinitive-only entries: %d" % len(alone))
+
+
+def check(verbs, rows_by_verb, common, pinned, entries, known_gaps=(), frequent=(), usual_senses=(),
+          infinitive_only=()):
     results = Results()
     by_french = {v["french"]: v for v in verbs}
     rows_of = {v["french"]: rows_by_verb[v["_id"]] for v in verbs}
@@ -78,12 +108,19 @@ def check(verbs, rows_by_verb, common, pinned, entries, known_gaps=()):
         for missing in sorted(wanted - present):
             results.failures.append("%s has no %s" % (french, missing))
 
-    # Pinned forms: (french, list, pronoun, form); "-" as the form means the list is empty.
+    check_usual_senses(results, by_french, usual_senses, list(frequent) + list(common))
+    check_infinitive_only(results, rows_of, set(infinitive_only))
+
+    # Pinned forms: (french, list, pronoun, form); "-" as the form means the list is empty,
+    # "!" before it that the list lacks it.
     for french, type_name, pronoun, form in pinned:
         rows = [r for r in rows_of.get(french, []) if r[0] == type_name]
         if form == "-":
             if rows:
                 results.failures.append("pinned: %s %s should be empty" % (french, type_name))
+        elif form.startswith("!"):
+            if any(r[3] == form[1:] for r in rows):
+                results.failures.append("pinned: %s %s should lack %r" % (french, type_name, form[1:]))
         elif not any(r[2] == pronoun and r[3] == form for r in rows):
             got = "; ".join("%s|%s" % (r[2], r[3]) for r in rows)
             results.failures.append("pinned: %s %s %r %r not found (%s)" % (french, type_name, pronoun, form, got))
@@ -106,10 +143,11 @@ def check(verbs, rows_by_verb, common, pinned, entries, known_gaps=()):
     if ratio < MIN_AGREEMENT:
         results.failures.append("agreement with verbiste %.2f%% is below %.0f%%" % (100 * ratio, 100 * MIN_AGREEMENT))
 
+    def share(group, lang):
+        return sum(1 for v in group if v[lang]) / len(group) if group else 0.0
+
+    top = [by_french[f] for f in frequent if f in by_french]
     for lang in translations.LANGUAGES:
-        overall = sum(1 for v in verbs if v[lang]) / len(verbs)
-        top = [by_french[f] for f in common if f in by_french]
-        top_share = sum(1 for v in top if v[lang]) / len(top) if top else 0.0
-        results.lines.append("%s: %.1f%% of all verbs, %.0f%% of the %d common ones" %
-                             (lang, 100 * overall, 100 * top_share, len(top)))
+        results.lines.append("%s: %.1f%% of all verbs, %.0f%% of the %d frequent ones" %
+                             (lang, 100 * share(verbs, lang), 100 * share(top, lang), len(top)))
     return results

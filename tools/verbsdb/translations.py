@@ -29,6 +29,7 @@ RANKING_REVERSE = {"english"}
 B64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
 LIGATURES = {"ĳ": "ij", "Ĳ": "IJ", "ﬁ": "fi", "ﬂ": "fl", "ﬀ": "ff", "ﬃ": "ffi", "ﬄ": "ffl", "ﬅ": "st", "ﬆ": "st"}
 MAX_SENSES = 3
+SEPARATOR = ", "  # between the renderings of a translation, most common first
 MAX_LENGTH = 30
 MAX_WORDS = 3
 
@@ -120,6 +121,11 @@ def simplify(text):
         text = text.replace(lig, spelled.lower())
     decomposed = unicodedata.normalize("NFD", text)
     return "".join(c for c in decomposed if not unicodedata.combining(c))
+
+
+def first_sense(text):
+    """The rendering a translation leads with, the one the list shows first."""
+    return text.split(SEPARATOR, 1)[0]
 
 
 COGNATE_RATIO = 0.6
@@ -288,4 +294,4 @@ class Translator:
             confirmed_pivot = self._confirmed_pivot(french, language)
             ranked = [confirmed_pivot] if confirmed_pivot else []
         ranked = ranked[:MAX_SENSES]
-        return ", ".join(ranked) if ranked else None
+        return SEPARATOR.join(ranked) if ranked else None

@@ -21,6 +21,11 @@ class QWidget;
 
 namespace kit {
 
+class TableHeaderFooterView;
+class TableInteraction;
+class TableSectionIndex;
+struct TableSwipe;
+
 // A scrolling list of rows in sections. Only the rows in sight have cells: cells that scroll away go
 // back to a pool per reuse identifier and are handed out again by dequeueReusableCell. Row heights are
 // fixed, given by the delegate, or measured from the cells (self-sizing), with an estimate for rows
@@ -144,11 +149,6 @@ private:
         std::vector<char> measured;
         std::vector<double> rowTops; // absolute content y of each row
     };
-    struct Swipe;
-    class Interaction;
-    class SectionIndex;
-    class HeaderFooter;
-
     void init();
     void reloadNow();
     double resolvedHeight(const IndexPath& ip);
@@ -200,19 +200,19 @@ private:
     std::shared_ptr<View> tableHeaderView_;
     std::shared_ptr<View> tableFooterView_;
     QWidget* content_ = nullptr; // the scroll view's content widget
-    std::shared_ptr<SectionIndex> sectionIndex_;
+    std::shared_ptr<TableSectionIndex> sectionIndex_;
     std::vector<std::string> indexTitles_;
-    std::map<int, std::shared_ptr<HeaderFooter>> headers_;
-    std::map<int, std::shared_ptr<HeaderFooter>> footers_;
-    std::vector<std::shared_ptr<HeaderFooter>> headerPool_;
+    std::map<int, std::shared_ptr<TableHeaderFooterView>> headers_;
+    std::map<int, std::shared_ptr<TableHeaderFooterView>> footers_;
+    std::vector<std::shared_ptr<TableHeaderFooterView>> headerPool_;
 
     // A deleted row's space closing up: rows from `gapAt` on in its section sit lower by `gapHeight`.
     IndexPath gapAt_{-1, -1};
     double gapHeight_ = 0;
     QVariantAnimation* gapAnimation_ = nullptr;
 
-    std::unique_ptr<Swipe> swipe_;
-    std::unique_ptr<Interaction> interaction_;
+    std::unique_ptr<TableSwipe> swipe_;
+    std::unique_ptr<TableInteraction> interaction_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

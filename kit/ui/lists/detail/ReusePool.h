@@ -1,14 +1,20 @@
 #pragma once
 
-#include <QWidget>
-
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace kit {
+
+class View;
+
+// Puts a new view's widget, hidden, into a container's widget; out of line, so that this header and
+// the list headers that hold a pool need no Qt.
+void placeHidden(View& view, QWidget* container);
 
 // Views kept for reuse by identifier, and how to make a new one for each identifier.
 // T has reuseIdentifier() and prepareForReuse().
@@ -47,8 +53,7 @@ public:
         if (!view)
             view = fallback();
         view->setReuseIdentifier(identifier);
-        view->widget()->setParent(parent);
-        view->widget()->hide();
+        placeHidden(*view, parent);
         return view;
     }
 

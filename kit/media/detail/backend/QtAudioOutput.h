@@ -1,0 +1,34 @@
+#pragma once
+
+#include "kit/media/detail/MediaBackend.h"
+
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QBuffer>
+
+#include <memory>
+
+namespace kit {
+
+// Samples to a Qt Multimedia audio sink, which reads them from a buffer over the samples.
+class QtAudioOutput : public AudioOutput {
+public:
+    explicit QtAudioOutput(QAudioDevice device) : device_(std::move(device)) {}
+    ~QtAudioOutput() override;
+
+    bool start(std::shared_ptr<const Samples> samples, int sampleRate) override;
+    std::optional<std::int64_t> playedSamples() override;
+    void stop() override;
+
+    // A short buffer keeps what the device has taken close to what is heard.
+    static constexpr qint64 bufferMicroseconds = 100000;
+
+private:
+    QAudioDevice device_;
+    std::unique_ptr<QAudioSink> sink_;
+    QBuffer buffer_;
+    std::shared_ptr<const Samples> samples_;
+    int sampleRate_ = 0;
+};
+
+} // namespace kit
