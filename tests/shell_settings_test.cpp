@@ -12,6 +12,13 @@
 using kit::Value;
 
 namespace {
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 struct SettingsTest : ::testing::Test {
     test::AppFixture app;
     kit::UserDefaults& defaults = kit::UserDefaults::standard();
@@ -99,6 +106,9 @@ TEST_F(SettingsTest, UnreadableLegacyFileIsDeletedWithNothingCopied) {
         {"cut short", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>SearchFrom</key><str"},
         {"not a property list", std::string("bplist00\xff\x01garbage", 17)},
         {"empty", ""},
+        {"nested too deeply", "<plist><dict><key>SearchFrom</key><string>W</string><key>deep</key>" +
+                                  repeated("<array>", 50000) + repeated("</array>", 50000) +
+                                  "</dict></plist>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
