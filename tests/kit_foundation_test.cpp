@@ -1,4 +1,5 @@
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/CharacterCount.h"
 #include "kit/foundation/Error.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/JSONSerialization.h"
@@ -381,6 +382,22 @@ TEST(Utf8, TellsWellFormedTextFromEveryKindOfMalformedSequence) {
     };
     for (auto& [text, valid] : cases)
         EXPECT_EQ(kit::isValidUtf8(text), valid) << testing::PrintToString(text);
+}
+
+TEST(CharacterCount, CountsWhatAReaderSeesNotBytesOrCodeUnits) {
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"", 0},
+        {"je parle", 8},
+        {"il ou elle s'est levé(e)", 24},        // é precomposed: one character, two bytes
+        {"leve\xCC\x81", 4},                     // e and a combining acute accent: one character
+        {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 1}, // the French flag: two regional indicators
+        {"j\xE2\x80\x99 aime", 7},               // the typographic apostrophe is one character
+        {"a\xFF"
+         "b",
+         3}, // a malformed byte stands for itself
+    };
+    for (const auto& [text, count] : cases)
+        EXPECT_EQ(kit::characterCount(text), count) << text;
 }
 
 TEST(TextFile, ReadsUtf8WithoutItsByteOrderMarkAndFailsWithTheReason) {
