@@ -368,7 +368,8 @@ TEST_F(StoryboardTest, PrototypeCellsAreMadeByReuseIdentifier) {
     EXPECT_NE(other->nameLabel, cell->nameLabel) << "every cell gets its own subviews";
 
     auto cards = kit::Storyboard::fromString(R"(<storyboard><scene id="c"><view>
-      <collectionView id="cards" itemSize="150 200" minimumLineSpacing="12">
+      <collectionView id="cards" itemSize="150 200" minimumLineSpacing="12" minimumInteritemSpacing="14"
+                      headerReferenceSize="0 60">
         <prototypeCell reuseIdentifier="Card" class="CardCell"><label outlet="tenseLabel" tag="3"/></prototypeCell>
         <prototypeHeader reuseIdentifier="Header"><label tag="4"/></prototypeHeader>
       </collectionView></view></scene></storyboard>)");
@@ -376,6 +377,8 @@ TEST_F(StoryboardTest, PrototypeCellsAreMadeByReuseIdentifier) {
     auto* collection = dynamic_cast<kit::CollectionView*>(screen->view()->subviews().front().get());
     ASSERT_NE(collection, nullptr);
     EXPECT_EQ(collection->collectionViewLayout().itemSize, (kit::Size{150, 200}));
+    EXPECT_EQ(collection->collectionViewLayout().minimumInteritemSpacing, 14);
+    EXPECT_EQ(collection->collectionViewLayout().headerReferenceSize, (kit::Size{0, 60}));
     auto card = std::dynamic_pointer_cast<CardCell>(collection->dequeueReusableCell("Card", {0, 0}));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->contentView()->viewWithTag(3), card->tenseLabel);
@@ -430,3 +433,50 @@ TEST_F(StoryboardTest, SelectingAPrototypeRowStartsItsSegueFirst) {
 }
 
 } // namespace
+
+class Sized : public kit::ViewController {
+public:
+    std::vector<std::string> log;
+    kit::View* view(int tag) { return kit::ViewController::view()->viewWithTag(tag); }
+    std::string shown() {
+        return std::string(view(1)->isHidden() ? "" : "narrow") + (view(2)->isHidden() ? "" : "wide");
+    }
+    void viewDidLoad() override { log.push_back("load:" + shown()); }
+    void viewWillAppear(bool) override { log.push_back("appear:" + shown()); }
+    void traitCollectionDidChange(const kit::TraitCollection&) override {
+        log.push_back("traits:" + shown());
+    }
+};
+
+TEST_F(StoryboardTest, ViewsInstalledBySizeClassFollowTheWindowsWidth) {
+    kit::StoryboardRegistry::shared().registerClass<Sized>("Sized");
+    auto board = kit::Storyboard::fromString(R"(<storyboard><scene id="s" class="Sized"><view>
+      <view tag="1" installed="compact"/>
+      <view tag="2" installed="regular"/>
+      <view tag="3"/>
+    </view></scene></storyboard>)");
+    kit::Window window;
+    window.resize({1100, 700});
+    auto screen = std::dynamic_pointer_cast<Sized>(board->instantiateViewController("s"));
+    window.setRootViewController(screen);
+    window.makeKeyAndVisible();
+    EXPECT_EQ(screen->log, (std::vector<std::string>{"load:wide", "appear:wide"}));
+    // Either way the screen sees the views as they will be shown, and other views are left alone.
+    window.resize({500, 700});
+    EXPECT_EQ(screen->log.back(), "traits:narrow");
+    EXPECT_FALSE(screen->view(3)->isHidden());
+    window.resize({1000, 700});
+    EXPECT_EQ(screen->log.back(), "traits:wide");
+
+    EXPECT_THROW(
+        kit::Storyboard::fromString(
+            R"(<storyboard><scene id="s"><view><view installed="sometimes"/></view></scene></storyboard>)"),
+        kit::StoryboardError);
+    // A cell's views have no screen to follow.
+    auto cells = kit::Storyboard::fromString(R"(<storyboard><scene id="n" class="Names"><view>
+        <tableView outlet="tableView"><prototypeCell reuseIdentifier="X"><view installed="compact"/></prototypeCell></tableView>
+        </view></scene></storyboard>)");
+    auto names = std::dynamic_pointer_cast<Names>(cells->instantiateViewController("n"));
+    names->loadViewIfNeeded();
+    EXPECT_THROW(names->tableView->dequeueReusableCell("X"), kit::StoryboardError);
+}

@@ -4,6 +4,7 @@
 #include "kit/controllers/SplitViewController.h"
 #include "kit/controllers/ViewControllerView.h"
 #include "kit/controllers/Window.h"
+#include "kit/controllers/detail/KeyCommandDispatch.h"
 #include "kit/storyboard/Storyboard.h"
 #include "kit/storyboard/StoryboardError.h"
 #include "kit/ui/BarButtonItem.h"
@@ -93,6 +94,8 @@ void ViewControllerView::didMoveToSuperview() {
 ViewController::ViewController() = default;
 
 ViewController::~ViewController() {
+    if (!keyCommands_.empty())
+        KeyCommandDispatch::remove(this);
     if (auto* root = dynamic_cast<ViewControllerView*>(view_.get()))
         root->detachController();
     for (auto& child : children_)
@@ -110,6 +113,7 @@ std::shared_ptr<View> ViewController::viewShared() {
         loadView();
         if (!view_)
             setView(std::make_shared<ViewControllerView>(this));
+        applySizeClassInstallations();
         viewDidLoad();
         viewSetUp_ = true;
     }
@@ -129,6 +133,30 @@ void ViewController::setTitle(const std::string& title) {
     title_ = title;
     navigationItem_.setTitle(title);
     titleDidChange();
+}
+
+void ViewController::installViewInSizeClass(View* view, TraitCollection::SizeClass sizeClass) {
+    if (!view)
+        return;
+    sizeClassViews_.emplace_back(view->weak_from_this(), sizeClass);
+    if (view_)
+        applySizeClassInstallations();
+}
+
+void ViewController::applySizeClassInstallations() {
+    if (sizeClassViews_.empty())
+        return;
+    const auto current = traitCollection().horizontalSizeClass;
+    for (auto& [weak, sizeClass] : sizeClassViews_)
+        if (auto view = weak.lock())
+            view->setHidden(sizeClass != current);
+}
+
+void ViewController::addKeyCommand(std::shared_ptr<KeyCommand> command) {
+    if (!command)
+        return;
+    keyCommands_.push_back(std::move(command));
+    KeyCommandDispatch::add(this);
 }
 
 void ViewController::addChild(std::shared_ptr<ViewController> child) {
@@ -171,10 +199,12 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
     loadViewIfNeeded();
     appearanceAnimated_ = animated;
     appearance_ = appearing ? Appearance::appearing : Appearance::disappearing;
-    if (appearing)
+    if (appearing) {
+        applySizeClassInstallations();
         viewWillAppear(animated);
-    else
+    } else {
         viewWillDisappear(animated);
+    }
     forwardAppearance(true, appearing, animated);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/controllers/KeyCommand.h"
 #include "kit/controllers/PopoverPresentationController.h"
 #include "kit/controllers/StoryboardSegue.h"
 #include "kit/foundation/Geometry.h"
@@ -89,6 +90,16 @@ public:
     // Modal screens presented with overCurrentContext cover the nearest screen that sets this.
     bool definesPresentationContext = false;
 
+    // Views shown in one horizontal size class only (the storyboard's installed="compact" or
+    // installed="regular"), hidden in the other. Applied when the view loads, before each
+    // appearance and at each change of the size class, before traitCollectionDidChange.
+    void installViewInSizeClass(View* view, TraitCollection::SizeClass sizeClass);
+    void applySizeClassInstallations();
+
+    // Keyboard shortcuts of the screen; KeyCommand says when they work.
+    void addKeyCommand(std::shared_ptr<KeyCommand> command);
+    const std::vector<std::shared_ptr<KeyCommand>>& keyCommands() const { return keyCommands_; }
+
     // Segues of this screen's storyboard scene.
     void performSegue(const std::string& identifier, std::any sender);
     // A segue started by the user (a control or a cell of the scene): performed only when
@@ -173,6 +184,8 @@ private:
     std::shared_ptr<const Storyboard> storyboard_;
     const StoryboardElement* scene_ = nullptr;
     std::vector<std::shared_ptr<void>> storyboardObjects_;
+    std::vector<std::shared_ptr<KeyCommand>> keyCommands_;
+    std::vector<std::pair<std::weak_ptr<View>, TraitCollection::SizeClass>> sizeClassViews_;
     Appearance appearance_ = Appearance::disappeared;
     bool appearanceAnimated_ = false;
     bool presentationInProgress_ = false;

@@ -124,6 +124,8 @@ void Window::sizeChanged() {
 
 namespace {
 void tellTraitChange(ViewController& controller, const TraitCollection& previous) {
+    if (controller.isViewLoaded())
+        controller.applySizeClassInstallations();
     controller.traitCollectionDidChange(previous);
     for (auto& child : controller.children())
         tellTraitChange(*child, previous);

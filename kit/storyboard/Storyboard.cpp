@@ -28,6 +28,13 @@ bool isStructural(const std::string& tag) {
     return tag == "segue" || tag == "child" || tag == "navigationItem";
 }
 
+// installed="compact" or installed="regular": the horizontal size class a view is shown in.
+TraitCollection::SizeClass installedSizeClass(const std::string& text) {
+    static constexpr storyboard::Named<TraitCollection::SizeClass> sizeClasses[] = {
+        {"compact", TraitCollection::SizeClass::compact}, {"regular", TraitCollection::SizeClass::regular}};
+    return storyboard::parseName(text, sizeClasses, "size class");
+}
+
 const StoryboardElement* findSegue(const StoryboardElement& element, const std::string& identifier) {
     if (element.tag == "segue" && element.attributeOr("identifier", "") == identifier)
         return &element;
@@ -140,6 +147,12 @@ void Storyboard::validateElement(const StoryboardElement& element, const std::st
                    element.tag == "tableFooterView";
     if (!wrapper && !registry.element(element.tag))
         throw StoryboardError(where(element) + "unknown element <" + element.tag + ">");
+    if (auto* installed = element.attribute("installed"))
+        try {
+            installedSizeClass(*installed);
+        } catch (const StoryboardError& error) {
+            throw StoryboardError(where(element) + error.what());
+        }
     if (auto* outlet = element.attribute("outlet"); outlet && !registry.hasOutlet(ownerClass, *outlet))
         throw StoryboardError(where(element) + "unknown outlet '" + *outlet + "' of " + ownerClass);
     if (auto* action = element.attribute("action")) {
@@ -264,6 +277,11 @@ std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, con
         StoryboardObject object = (*factory)(e, *build);
         if (auto view = object.view()) {
             storyboard::applyViewAttributes(*view, e);
+            if (auto* installed = e.attribute("installed")) {
+                if (!owner.controller)
+                    throw StoryboardError(where(e) + "only a screen's views can be installed by size class");
+                owner.controller->installViewInSizeClass(view.get(), installedSizeClass(*installed));
+            }
             addChildren(*view, e);
         }
         if (auto table = object.as<TableView>())

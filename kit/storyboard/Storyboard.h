@@ -27,6 +27,9 @@ struct StoryboardOwner;
 //     <scene id="detailNav" class="NavigationController" root="detail"/>
 //   </storyboard>
 //
+// A screen's view with installed="compact" or installed="regular" is shown only while the screen's
+// horizontal size class is that one (a narrow or a wide window).
+//
 // Every class, outlet, action, element and segue destination is checked when the file loads,
 // so a name the app does not know fails at once (StoryboardError), not when a screen opens.
 class Storyboard {

@@ -274,7 +274,8 @@ void StoryboardRegistry::registerBuiltins() {
         }
         return StoryboardObject::of(table);
     });
-    // <collectionView itemSize="150 200" minimumLineSpacing="10" sectionInset="8 8 8 8"> with
+    // <collectionView itemSize="150 200" minimumLineSpacing="10" minimumInteritemSpacing="10"
+    // headerReferenceSize="0 50" sectionInset="8 8 8 8"> with
     // <prototypeCell> and <prototypeHeader> children.
     registerElement("collectionView", [](const StoryboardElement& e, StoryboardBuild& build) {
         auto collection = std::make_shared<CollectionView>();
@@ -283,6 +284,10 @@ void StoryboardRegistry::registerBuiltins() {
             layout.itemSize = storyboard::parseRect("0 0 " + *v).size;
         if (auto* v = e.attribute("minimumLineSpacing"))
             layout.minimumLineSpacing = parseNumber(*v);
+        if (auto* v = e.attribute("minimumInteritemSpacing"))
+            layout.minimumInteritemSpacing = parseNumber(*v);
+        if (auto* v = e.attribute("headerReferenceSize"))
+            layout.headerReferenceSize = storyboard::parseRect("0 0 " + *v).size;
         if (auto* v = e.attribute("sectionInset")) {
             auto r = storyboard::parseRect(*v);
             layout.sectionInset = {r.x(), r.y(), r.width(), r.height()};

@@ -1,0 +1,99 @@
+// What the desktop adds to screens: keyboard shortcuts.
+#include "kit/controllers/KeyCommand.h"
+#include "kit/controllers/ViewController.h"
+#include "kit/controllers/Window.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/View.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A screen that offers Ctrl+D and Ctrl+1 and notes when they reach it.
+class Offering : public kit::ViewController {
+public:
+    std::string name;
+    std::vector<std::string>* log;
+    std::shared_ptr<kit::Button> control = kit::Button::make();
+    Offering(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(&l) {}
+    void viewDidLoad() override {
+        control->setFrame({0, 0, 40, 30});
+        view()->addSubview(control);
+        addKeyCommand(kit::KeyCommand::make("Favourite", "d", kit::KeyCommand::command,
+                                            [this] { log->push_back(name + ":d"); }));
+        addKeyCommand(kit::KeyCommand::make("First", "1", kit::KeyCommand::command,
+                                            [this] { log->push_back(name + ":1"); }));
+    }
+};
+
+// Two screens side by side in one window, as the split view shows them.
+class Pair : public kit::ViewController {
+public:
+    std::shared_ptr<Offering> left, right;
+    Pair(std::vector<std::string>& log)
+        : left(std::make_shared<Offering>("left", log)), right(std::make_shared<Offering>("right", log)) {}
+    void viewDidLoad() override {
+        for (auto& side : {left, right}) {
+            addChild(side);
+            view()->addSubview(side->viewShared());
+            side->didMoveToParent(this);
+        }
+        left->view()->setFrame({0, 0, 400, 700});
+        right->view()->setFrame({400, 0, 700, 700});
+    }
+};
+
+bool press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    return QApplication::sendEvent(target, &event) && event.isAccepted();
+}
+
+} // namespace
+
+TEST(KeyCommand, GoesToTheScreenWithTheFocusElseThePresentedOneElseTheLastToOffer) {
+    std::vector<std::string> log;
+    kit::Window window;
+    auto pair = std::make_shared<Pair>(log);
+    window.setRootViewController(pair);
+    window.resize({1100, 700});
+    window.makeKeyAndVisible();
+
+    // Wherever the key press lands in the window (here: the window itself), with either case.
+    press(window.widget(), Qt::Key_D);
+    press(window.widget(), Qt::Key_1);
+    EXPECT_EQ(log, (std::vector<std::string>{"right:d", "right:1"}));
+    QApplication::setActiveWindow(window.widget());
+    pair->left->control->widget()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), pair->left->control->widget());
+    press(pair->left->control->widget(), Qt::Key_D);
+    EXPECT_EQ(log.back(), "left:d");
+    pair->left->control->widget()->clearFocus();
+    log.clear();
+
+    // A screen presented over them takes the keys; plain keys and other modifiers go on.
+    std::vector<std::string> presentedLog;
+    auto over = std::make_shared<Offering>("over", presentedLog);
+    pair->right->present(over, false);
+    kit::MainQueue::runFor(0.05);
+    ASSERT_TRUE(over->isVisible());
+    press(window.widget(), Qt::Key_D, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_FALSE(press(window.widget(), Qt::Key_D, Qt::NoModifier));
+    EXPECT_FALSE(press(window.widget(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_EQ(presentedLog, (std::vector<std::string>{"over:d"}));
+
+    // Screens not on screen offer nothing; neither do screens that are gone.
+    over->dismiss(false);
+    kit::MainQueue::runFor(0.05);
+    over.reset();
+    pair->right->beginAppearanceTransition(false, false);
+    pair->right->endAppearanceTransition();
+    press(window.widget(), Qt::Key_1);
+    EXPECT_EQ(log, (std::vector<std::string>{"left:1"}));
+}
