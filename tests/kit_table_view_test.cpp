@@ -345,3 +345,33 @@ TEST_F(TableViewTest, OnScreenTheDeletedRowsSpaceClosesUpAnimated) {
     EXPECT_EQ(textAt(*table, {0, 2}), "fav 3");
     EXPECT_EQ(table->cellForRow({0, 2})->swipeOffset(), 0);
 }
+
+TEST_F(TableViewTest, EnterOrSpaceOnARowPressesTheButtonInItsAccessory) {
+    load({numbered("form ", 6)});
+    std::vector<int> played;
+    // Rows 1 and up carry a play button inside a ring; row 0 has no accessory.
+    for (int r = 1; r < 6; ++r) {
+        auto cell = table->cellForRow({0, r});
+        ASSERT_TRUE(cell);
+        auto ring = std::make_shared<View>(Rect{0, 0, 50, 30});
+        auto button = Button::make();
+        button->setFrame({10, 0, 30, 30});
+        button->addAction(Control::TouchUpInside, [&played, r](Control*) { played.push_back(r); });
+        ring->addSubview(button);
+        cell->setAccessoryView(ring);
+        EXPECT_EQ(button->widget()->focusPolicy(), Qt::NoFocus) << "Tab does not stop at every row's button";
+    }
+    auto* w = table->widget();
+    sendKey(w, Qt::Key_Down); // row 0
+    sendKey(w, Qt::Key_Space);
+    sendKey(w, Qt::Key_Return);
+    EXPECT_TRUE(played.empty());
+    EXPECT_EQ(rows.selections, (std::vector<IndexPath>{{0, 0}})) << "a row without one is selected as before";
+    sendKey(w, Qt::Key_Down);
+    sendKey(w, Qt::Key_Space);
+    sendKey(w, Qt::Key_Down);
+    sendKey(w, Qt::Key_Return);
+    sendKey(w, Qt::Key_Enter);
+    EXPECT_EQ(played, (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(rows.selections.size(), 1u) << "pressing the button does not select the row";
+}

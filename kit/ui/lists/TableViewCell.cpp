@@ -1,5 +1,6 @@
 #include "kit/ui/lists/TableViewCell.h"
 
+#include "kit/ui/Button.h"
 #include "kit/ui/lists/TableView.h"
 
 #include <QPainter>
@@ -52,8 +53,14 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
     if (accessoryView_)
         accessoryView_->removeFromSuperview();
     accessoryView_ = std::move(view);
-    if (accessoryView_)
+    if (accessoryView_) {
         addSubview(accessoryView_);
+        // Buttons of an accessory are pressed from their row (Enter or Space on it), so Tab
+        // does not stop at each of them.
+        for (QWidget* child : accessoryView_->widget()->findChildren<QWidget*>())
+            if (dynamic_cast<Button*>(View::fromWidget(child)))
+                child->setFocusPolicy(Qt::NoFocus);
+    }
     setNeedsLayout();
     layoutIfNeeded();
 }

@@ -1,5 +1,6 @@
 #include "kit/ui/lists/TableView.h"
 
+#include "kit/ui/Button.h"
 #include "kit/ui/lists/detail/TableInteraction.h"
 #include "kit/ui/lists/detail/TableSwipe.h"
 
@@ -19,6 +20,22 @@ namespace kit {
 namespace {
 // How far a press moves before it becomes a scroll or a swipe.
 constexpr double kDragThreshold = 8;
+
+// The button a row carries in its accessory view (a play button inside a ring, say), if any.
+Button* accessoryButton(const TableViewCell& cell) {
+    std::vector<View*> views;
+    if (auto accessory = cell.accessoryView())
+        views.push_back(accessory.get());
+    while (!views.empty()) {
+        View* view = views.back();
+        views.pop_back();
+        if (auto* button = dynamic_cast<Button*>(view); button && !button->isHidden())
+            return button;
+        for (auto& sub : view->subviews())
+            views.push_back(sub.get());
+    }
+    return nullptr;
+}
 } // namespace
 
 // ---- events ----
@@ -179,6 +196,15 @@ bool TableView::handleEvent(QEvent* event) {
     }
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
+        // The keyboard reaches a button inside a row through its row: Enter or Space presses it.
+        const bool press =
+            ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Space;
+        if (press && keyRow_ && !swipe_)
+            if (auto cell = cellForRow(*keyRow_))
+                if (Button* button = accessoryButton(*cell); button && button->isEnabled()) {
+                    button->performClick();
+                    return true;
+                }
         switch (ke->key()) {
         case Qt::Key_Down:
             moveKeyRow(1);
