@@ -2,7 +2,12 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/lists/CollectionView.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace kit;
 
@@ -111,4 +116,124 @@ TEST(CollectionViewTest, OnlyItemsInSightHaveCellsAndCellsAreReused) {
     EXPECT_EQ(titleOf(view, {0, 1}), "tense 1");
     view.tapItem({0, 1});
     EXPECT_EQ(cards.selected, (std::vector<IndexPath>{{0, 1}}));
+}
+
+namespace {
+
+// A card whose lines are parts for the keyboard: each a row view holding a play button.
+class LineCard : public CollectionViewCell {
+public:
+    std::vector<std::shared_ptr<View>> lines;
+    std::vector<std::shared_ptr<Button>> buttons;
+    int shown = 3;
+
+    LineCard() : CollectionViewCell(Rect{0, 0, 300, 300}) {
+        for (int i = 0; i < 3; ++i) {
+            auto line = std::make_shared<View>(Rect{10, 40.0 + 50 * i, 280, 40});
+            auto button = Button::make();
+            button->setFrame({0, 5, 30, 30});
+            line->addSubview(button);
+            contentView()->addSubview(line);
+            lines.push_back(line);
+            buttons.push_back(button);
+        }
+    }
+    std::vector<KeyboardPart> keyboardParts() override {
+        std::vector<KeyboardPart> parts;
+        for (int i = 0; i < shown; ++i)
+            parts.push_back({lines[std::size_t(i)].get(), buttons[std::size_t(i)].get()});
+        return parts;
+    }
+};
+
+class LineCards : public Cards {
+public:
+    std::vector<std::string> pressed;
+    std::map<int, int> linesOfItem; // items with fewer than three lines
+
+    void attachLines(CollectionView& view) {
+        attach(view);
+        view.registerCellFactory("Lines", [] { return std::make_shared<LineCard>(); });
+    }
+    std::shared_ptr<CollectionViewCell> cellForItem(CollectionView& view, const IndexPath& ip) override {
+        auto cell = std::static_pointer_cast<LineCard>(view.dequeueReusableCell("Lines", ip));
+        cell->shown = linesOfItem.count(ip.item()) ? linesOfItem[ip.item()] : 3;
+        for (int i = 0; i < 3; ++i) {
+            cell->buttons[std::size_t(i)]->removeAllActions();
+            cell->buttons[std::size_t(i)]->addAction(Control::TouchUpInside, [this, ip, i](Control*) {
+                pressed.push_back(std::to_string(ip.item()) + "." + std::to_string(i));
+            });
+        }
+        return cell;
+    }
+};
+
+void send(QWidget* w, QEvent::Type type, int key = 0) {
+    if (type == QEvent::KeyPress) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    } else {
+        QFocusEvent event(type, Qt::TabFocusReason);
+        QApplication::sendEvent(w, &event);
+    }
+}
+
+} // namespace
+
+TEST(CollectionViewTest, TheKeyboardWalksThePartsOfTheCardsAndPressesTheirControls) {
+    LineCards cards;
+    cards.count = 12;
+    cards.linesOfItem = {{1, 1}, {2, 0}};
+    CollectionView view({0, 0, 700, 700});
+    cards.attachLines(view);
+    view.reloadData();
+    QWidget* w = view.widget();
+    EXPECT_EQ(view.keyboardFocusFrame(), std::nullopt);
+    auto card0 = std::static_pointer_cast<LineCard>(view.cellForItem({0, 0}));
+    EXPECT_EQ(card0->buttons[0]->widget()->focusPolicy(), Qt::NoFocus) << "Tab passes over the buttons";
+
+    // Focus lands on the first part in sight, ringed around that part in content coordinates.
+    send(w, QEvent::FocusIn);
+    EXPECT_EQ(view.keyboardFocusedPart(), (std::pair<IndexPath, int>{{0, 0}, 0}));
+    const Rect card = view.frameForItem({0, 0});
+    EXPECT_EQ(view.keyboardFocusFrame(), (Rect{card.x() + 10, card.y() + 40, 280, 40}));
+
+    send(w, QEvent::KeyPress, Qt::Key_Down);
+    send(w, QEvent::KeyPress, Qt::Key_Space);
+    send(w, QEvent::KeyPress, Qt::Key_Down);
+    send(w, QEvent::KeyPress, Qt::Key_Down); // past the last line: on to the next card
+    send(w, QEvent::KeyPress, Qt::Key_Return);
+    send(w, QEvent::KeyPress, Qt::Key_Down); // the card without lines is passed over
+    send(w, QEvent::KeyPress, Qt::Key_Enter);
+    send(w, QEvent::KeyPress, Qt::Key_Up); // back to the one-line card's last line
+    send(w, QEvent::KeyPress, Qt::Key_Space);
+    EXPECT_EQ(cards.pressed, (std::vector<std::string>{"0.1", "1.0", "3.0", "1.0"}));
+
+    // Left and Right keep the line where the neighbour has it.
+    send(w, QEvent::KeyPress, Qt::Key_Left);
+    send(w, QEvent::KeyPress, Qt::Key_Down);
+    send(w, QEvent::KeyPress, Qt::Key_Down);
+    send(w, QEvent::KeyPress, Qt::Key_Right); // card 1 has one line only
+    EXPECT_EQ(view.keyboardFocusedPart(), (std::pair<IndexPath, int>{{0, 1}, 0}));
+    send(w, QEvent::KeyPress, Qt::Key_Right); // card 2 has none
+    EXPECT_EQ(view.keyboardFocusedPart(), (std::pair<IndexPath, int>{{0, 3}, 0}));
+
+    // Moving to a card out of sight scrolls it in.
+    for (int i = 0; i < 8; ++i)
+        send(w, QEvent::KeyPress, Qt::Key_Right);
+    EXPECT_EQ(view.keyboardFocusedPart(), (std::pair<IndexPath, int>{{0, 11}, 0}));
+    ASSERT_TRUE(view.keyboardFocusFrame());
+    EXPECT_GE(view.keyboardFocusFrame()->y(), view.contentOffset().y);
+    EXPECT_LE(view.keyboardFocusFrame()->maxY(), view.contentOffset().y + 700);
+    send(w, QEvent::KeyPress, Qt::Key_Right); // the end: it stays
+    send(w, QEvent::KeyPress, Qt::Key_Space);
+    EXPECT_EQ(cards.pressed.back(), "11.0");
+
+    // No focus, no ring; a reload that drops the item starts again from the first in sight.
+    send(w, QEvent::FocusOut);
+    EXPECT_EQ(view.keyboardFocusFrame(), std::nullopt);
+    cards.count = 4;
+    view.reloadData();
+    send(w, QEvent::FocusIn);
+    EXPECT_EQ(view.keyboardFocusedPart(), (std::pair<IndexPath, int>{{0, 0}, 0}));
 }

@@ -1,5 +1,9 @@
 #include "kit/ui/lists/CollectionView.h"
 
+#include "kit/ui/Button.h"
+#include "kit/ui/lists/detail/FocusRingView.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -11,6 +15,7 @@ namespace kit {
 CollectionView::CollectionView(const Rect& frame) : ScrollView(frame) {}
 
 CollectionView::~CollectionView() {
+    focusRing_.reset();
     visible_.clear();
     headers_.clear();
     cellPool_.clear();
@@ -86,6 +91,9 @@ void CollectionView::reloadNow() {
             sections_[std::size_t(s)].items.resize(
                 std::size_t(std::max(0, dataSource_->numberOfItems(*this, s))));
     }
+    // The keyboard stays where it was when that item is still there.
+    if (keyPart_ && keyPart_->first.item() >= numberOfItems(keyPart_->first.section))
+        keyPart_.reset();
     layoutDirty_ = true;
 }
 
@@ -215,6 +223,10 @@ void CollectionView::layoutVisible() {
             continue;
         if (cell->widget()->parentWidget() != contentWidget())
             cell->widget()->setParent(contentWidget());
+        // The keyboard reaches the cell's controls through the view's own focus, not by Tab.
+        for (const auto& part : cell->keyboardParts())
+            if (part.control)
+                part.control->widget()->setFocusPolicy(Qt::NoFocus);
         visible_[ip] = cell;
     }
     for (int s : wantedHeaders) {
@@ -238,6 +250,7 @@ void CollectionView::layoutVisible() {
         header->widget()->show();
     }
     laying_ = false;
+    updateFocusRing();
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItem(const IndexPath& ip) const {
@@ -287,7 +300,167 @@ void CollectionView::tapItem(const IndexPath& ip) {
         delegate_->didSelectItem(*this, ip);
 }
 
+// ---- keyboard ----
+
+std::optional<IndexPath> CollectionView::neighbour(const IndexPath& ip, int step) const {
+    IndexPath next{ip.section, ip.item() + step};
+    while (next.section >= 0 && next.section < numberOfSections()) {
+        if (next.item() >= 0 && next.item() < numberOfItems(next.section))
+            return next;
+        if (next.item() < 0) {
+            if (--next.section < 0)
+                break;
+            next.row = numberOfItems(next.section) - 1;
+        } else {
+            ++next.section;
+            next.row = 0;
+        }
+    }
+    return std::nullopt;
+}
+
+void CollectionView::scrollToVisible(const Rect& rect) {
+    constexpr double kMargin = 8;
+    const double top = contentOffset().y, height = frame().height();
+    if (rect.minY() - kMargin < top)
+        scrollToY(rect.minY() - kMargin);
+    else if (rect.maxY() + kMargin > top + height)
+        scrollToY(std::min(rect.minY() - kMargin, rect.maxY() + kMargin - height));
+}
+
+std::vector<CollectionViewCell::KeyboardPart> CollectionView::partsOf(const IndexPath& ip) {
+    auto cell = cellForItem(ip);
+    if (!cell) { // out of sight: bring it in first
+        scrollToVisible(frameForItem(ip));
+        cell = cellForItem(ip);
+    }
+    return cell ? cell->keyboardParts() : std::vector<CollectionViewCell::KeyboardPart>{};
+}
+
+void CollectionView::moveKeyPart(int step, bool acrossItems) {
+    if (needsReload_ || layoutDirty_)
+        layoutVisible();
+    auto firstReachable = [&](std::optional<IndexPath> ip, int direction) {
+        while (ip && partsOf(*ip).empty())
+            ip = neighbour(*ip, direction);
+        return ip;
+    };
+    if (!keyPart_ || keyPart_->first.item() >= numberOfItems(keyPart_->first.section)) {
+        // The first move lands on the first item in sight.
+        std::optional<IndexPath> start =
+            visible_.empty() ? neighbour({0, -1}, 1) : std::optional<IndexPath>(visible_.begin()->first);
+        if (auto ip = firstReachable(start, 1))
+            keyPart_ = {{*ip, 0}};
+        updateFocusRing();
+        return;
+    }
+    auto [ip, part] = *keyPart_;
+    if (acrossItems) {
+        if (auto next = firstReachable(neighbour(ip, step), step))
+            keyPart_ = {{*next, std::min(part, int(partsOf(*next).size()) - 1)}};
+    } else {
+        const int count = int(partsOf(ip).size());
+        if (part + step >= 0 && part + step < count)
+            keyPart_->second = part + step;
+        else if (auto next = firstReachable(neighbour(ip, step), step))
+            keyPart_ = {{*next, step > 0 ? 0 : int(partsOf(*next).size()) - 1}};
+    }
+    if (auto frame = partFrame(*keyPart_)) // keep the part in sight
+        scrollToVisible(*frame);
+    updateFocusRing();
+}
+
+std::optional<Rect> CollectionView::partFrame(const std::pair<IndexPath, int>& part) const {
+    auto cell = cellForItem(part.first);
+    if (!cell)
+        return std::nullopt;
+    auto parts = cell->keyboardParts();
+    if (part.second < 0 || part.second >= int(parts.size()))
+        return std::nullopt;
+    View* area = parts[std::size_t(part.second)].area ? parts[std::size_t(part.second)].area : cell.get();
+    const QPoint origin = area->widget()->mapTo(contentWidget(), QPoint(0, 0));
+    return Rect{double(origin.x()), double(origin.y()), area->frame().width(), area->frame().height()};
+}
+
+bool CollectionView::pressKeyPart() {
+    if (!keyPart_)
+        return false;
+    const auto [ip, index] = *keyPart_;
+    auto parts = partsOf(ip);
+    if (index < 0 || index >= int(parts.size()))
+        return false;
+    Control* control = parts[std::size_t(index)].control;
+    if (!control) {
+        tapItem(ip);
+    } else if (control->isEnabled()) {
+        if (auto* button = dynamic_cast<Button*>(control))
+            button->performClick();
+        else
+            control->sendActions(Control::TouchUpInside);
+    }
+    return true;
+}
+
+void CollectionView::updateFocusRing() {
+    const std::optional<Rect> frame = hasFocus_ && keyPart_ ? partFrame(*keyPart_) : std::nullopt;
+    if (!frame) {
+        if (focusRing_)
+            focusRing_->setHidden(true);
+        return;
+    }
+    if (!focusRing_) {
+        focusRing_ = std::make_shared<FocusRingView>();
+        focusRing_->widget()->setParent(contentWidget());
+    }
+    focusRing_->setFrame(*frame);
+    focusRing_->setHidden(false);
+    focusRing_->widget()->show();
+    focusRing_->widget()->raise();
+}
+
+std::optional<Rect> CollectionView::keyboardFocusFrame() const {
+    if (!focusRing_ || focusRing_->isHidden())
+        return std::nullopt;
+    return focusRing_->frame();
+}
+
 bool CollectionView::handleEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        hasFocus_ = true;
+        if (!keyPart_)
+            moveKeyPart(1, false);
+        updateFocusRing();
+        return false;
+    case QEvent::FocusOut:
+        hasFocus_ = false;
+        updateFocusRing();
+        return false;
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            break;
+        switch (ke->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            moveKeyPart(ke->key() == Qt::Key_Down ? 1 : -1, false);
+            return true;
+        case Qt::Key_Right:
+        case Qt::Key_Left:
+            moveKeyPart(ke->key() == Qt::Key_Right ? 1 : -1, true);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            return pressKeyPart();
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() != Qt::LeftButton)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -62,6 +63,14 @@ public:
     // What a click on an item does.
     void tapItem(const IndexPath& indexPath);
 
+    // The keyboard: while the view has the focus, the arrows move a focus ring through the
+    // items' keyboard parts (CollectionViewCell::keyboardParts): Up and Down part by part and on
+    // to the next or previous item, Left and Right to the same part of the neighbouring item;
+    // Enter or Space presses the part's control. The part with the focus and its ring's frame in
+    // content coordinates (nothing while the view does not have the focus).
+    std::optional<std::pair<IndexPath, int>> keyboardFocusedPart() const { return keyPart_; }
+    std::optional<Rect> keyboardFocusFrame() const;
+
 protected:
     void layoutSubviews() override;
     void contentOffsetDidChange() override;
@@ -78,6 +87,13 @@ private:
     std::string supplementaryKey(const std::string& kind, const std::string& identifier) const {
         return kind + "/" + identifier;
     }
+    std::vector<CollectionViewCell::KeyboardPart> partsOf(const IndexPath& indexPath);
+    void moveKeyPart(int step, bool acrossItems);
+    bool pressKeyPart();
+    void updateFocusRing();
+    std::optional<Rect> partFrame(const std::pair<IndexPath, int>& part) const;
+    std::optional<IndexPath> neighbour(const IndexPath& indexPath, int step) const;
+    void scrollToVisible(const Rect& rect);
 
     CollectionViewDataSource* dataSource_ = nullptr;
     CollectionViewDelegateFlowLayout* delegate_ = nullptr;
@@ -91,6 +107,9 @@ private:
     bool layoutDirty_ = true;
     bool laying_ = false;
     std::optional<IndexPath> pressed_;
+    std::optional<std::pair<IndexPath, int>> keyPart_;
+    std::shared_ptr<View> focusRing_;
+    bool hasFocus_ = false;
 };
 
 } // namespace kit

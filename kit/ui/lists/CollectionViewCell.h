@@ -3,8 +3,11 @@
 #include "kit/ui/lists/CollectionReusableView.h"
 
 #include <memory>
+#include <vector>
 
 namespace kit {
+
+class Control;
 
 // An item of a collection view; content goes into contentView, which fills the cell.
 class CollectionViewCell : public CollectionReusableView {
@@ -17,6 +20,15 @@ public:
     void setSelected(bool selected);
 
     void prepareForReuse() override;
+
+    // What the keyboard moves through inside the cell, in order, and what Enter or Space does
+    // there: press the part's control, or, without one, select the item. By default the cell
+    // is one part; a cell with nothing to reach answers none and is passed over.
+    struct KeyboardPart {
+        View* area = nullptr;       // ringed while it has the focus; null: the whole cell
+        Control* control = nullptr; // pressed by Enter or Space; null: the item is selected
+    };
+    virtual std::vector<KeyboardPart> keyboardParts() { return {KeyboardPart{}}; }
 
 protected:
     void layoutSubviews() override;
