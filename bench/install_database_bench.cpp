@@ -43,12 +43,12 @@ void addUserRows(const std::string& path, int favourites, int history) {
         auto run = [&db](const VerbQueries::Statement& statement) {
             db.executeUpdate(statement.sql, statement.arguments);
         };
-        run(VerbQueries::beginCarryOver());
+        run(VerbQueries::beginTransaction());
         for (int i = 1; i <= favourites; ++i)
             run(VerbQueries::insertFavourite(i * 7));
         for (int i = 1; i <= history; ++i)
             run(VerbQueries::insertHistory(i * 11, 800000000.5 + i));
-        run(VerbQueries::commitCarryOver());
+        run(VerbQueries::commitTransaction());
     });
 }
 

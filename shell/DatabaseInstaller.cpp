@@ -203,20 +203,20 @@ bool DatabaseInstaller::writeMigrationData(const MigrationData& data, const kit:
             // of the whole file: waiting for the disk at every row buys nothing, and one
             // transaction writes thousands of rows at the cost of one.
             run(VerbQueries::unsyncedWrites());
-            run(VerbQueries::beginCarryOver());
+            run(VerbQueries::beginTransaction());
             for (std::int64_t id : data.favourites)
                 run(VerbQueries::insertFavourite(id));
             for (const auto& [verbId, timestamp] : data.history)
                 run(VerbQueries::insertHistory(verbId, timestamp));
             reached("carrying");
-            run(VerbQueries::commitCarryOver());
+            run(VerbQueries::commitTransaction());
         } catch (const kit::DatabaseError&) {
             complete = false;
             carryOverFailure_ = db.lastErrorMessage() + " (" + std::to_string(db.lastErrorCode()) + ")";
             logDatabaseError("An error occurred when inserting migration settings: %@ (%d)", db);
             // The install throws the incomplete copy away; nothing of it is kept.
             try {
-                run(VerbQueries::rollBackCarryOver());
+                run(VerbQueries::rollBackTransaction());
             } catch (const kit::DatabaseError&) {
             }
         }

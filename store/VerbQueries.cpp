@@ -162,15 +162,15 @@ VerbQueries::Statement VerbQueries::carriedHistory() {
     return {"SELECT verbid, timestamp FROM history", {}};
 }
 
-VerbQueries::Statement VerbQueries::beginCarryOver() {
+VerbQueries::Statement VerbQueries::beginTransaction() {
     return {"BEGIN IMMEDIATE", {}};
 }
 
-VerbQueries::Statement VerbQueries::commitCarryOver() {
+VerbQueries::Statement VerbQueries::commitTransaction() {
     return {"COMMIT", {}};
 }
 
-VerbQueries::Statement VerbQueries::rollBackCarryOver() {
+VerbQueries::Statement VerbQueries::rollBackTransaction() {
     return {"ROLLBACK", {}};
 }
 

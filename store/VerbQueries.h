@@ -48,7 +48,8 @@ public:
     static Statement removeFavourite(std::int64_t verbId);
 
     // History: a view replaces the verb's row and trims the table to `historyLength`
-    // rows; the history list removes one verb; the settings screen clears it all.
+    // rows, all in one transaction; the history list removes one verb; the settings
+    // screen clears it all.
     static constexpr int historyLength = 51;
     static Statement deleteHistoryOfVerb(std::int64_t verbId);
     static Statement insertHistory(std::int64_t verbId, double timestamp);
@@ -61,9 +62,12 @@ public:
     // insertFavourite and insertHistory, in one transaction on the new copy.
     static Statement carriedFavourites();
     static Statement carriedHistory();
-    static Statement beginCarryOver();
-    static Statement commitCarryOver();
-    static Statement rollBackCarryOver();
+
+    // Writes that happen whole or not at all: the carry-over and the history record. The
+    // write lock is taken at the start, so a busy database fails there, before any change.
+    static Statement beginTransaction();
+    static Statement commitTransaction();
+    static Statement rollBackTransaction();
     // Nobody reads the new copy before it is synced as a whole and renamed into place.
     static Statement unsyncedWrites();
 
