@@ -266,11 +266,15 @@ void StoryboardRegistry::registerBuiltins() {
             else
                 table->setTableFooterView(view);
         }
+        // Connected once the whole scene is built, so that the table asks an owner whose
+        // outlets are all bound.
         if (e.attributeOr("dataSource", "") == "owner") {
-            table->setDataSource(ownerAs<TableViewDataSource>(build, "table", "dataSource"));
+            auto* source = ownerAs<TableViewDataSource>(build, "table", "dataSource");
+            build.later([table = table.get(), source] { table->setDataSource(source); });
         }
         if (e.attributeOr("delegate", "") == "owner") {
-            table->setDelegate(ownerAs<TableViewDelegate>(build, "table", "delegate"));
+            auto* delegate = ownerAs<TableViewDelegate>(build, "table", "delegate");
+            build.later([table = table.get(), delegate] { table->setDelegate(delegate); });
         }
         return StoryboardObject::of(table);
     });
@@ -292,12 +296,15 @@ void StoryboardRegistry::registerBuiltins() {
             auto r = storyboard::parseRect(*v);
             layout.sectionInset = {r.x(), r.y(), r.width(), r.height()};
         }
-        if (e.attributeOr("dataSource", "") == "owner")
-            collection->setDataSource(
-                ownerAs<CollectionViewDataSource>(build, "collection view", "dataSource"));
-        if (e.attributeOr("delegate", "") == "owner")
-            collection->setDelegate(
-                ownerAs<CollectionViewDelegateFlowLayout>(build, "collection view", "delegate"));
+        // As for the table: connected once the scene is built.
+        if (e.attributeOr("dataSource", "") == "owner") {
+            auto* source = ownerAs<CollectionViewDataSource>(build, "collection view", "dataSource");
+            build.later([collection = collection.get(), source] { collection->setDataSource(source); });
+        }
+        if (e.attributeOr("delegate", "") == "owner") {
+            auto* delegate = ownerAs<CollectionViewDelegateFlowLayout>(build, "collection view", "delegate");
+            build.later([collection = collection.get(), delegate] { collection->setDelegate(delegate); });
+        }
         return StoryboardObject::of(collection);
     });
     // <constraint attribute="height" constant="0" item="id" toItem="id"/>: placed in the view that
