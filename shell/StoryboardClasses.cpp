@@ -1,11 +1,18 @@
 #include "shell/StoryboardClasses.h"
 
 #include "kit/storyboard/StoryboardRegistry.h"
+#include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/LayoutConstraint.h"
+#include "kit/ui/SegmentedControl.h"
 #include "kit/ui/TabBar.h"
+#include "kit/ui/Toolbar.h"
 #include "kit/ui/View.h"
+#include "kit/ui/lists/CollectionView.h"
+#include "kit/ui/lists/TableView.h"
 #include "screens/HomeViewController.h"
+#include "screens/VerbCollectionViewCell.h"
+#include "screens/VerbCollectionViewHeader.h"
 #include "screens/VerbDetailTableViewController.h"
 
 void registerStoryboardClasses() {
@@ -19,6 +26,48 @@ void registerStoryboardClasses() {
         .outlet("favouritesTabBarItem", &HomeViewController::favouritesTabBarItem)
         .outlet("historyTabBarItem", &HomeViewController::historyTabBarItem)
         .outlet("contentView", &HomeViewController::contentView);
-    registry.registerClass<VerbDetailTableViewController>("VerbDetailTableViewController")
-        .outlet("selectVerbLabel", &VerbDetailTableViewController::selectVerbLabel);
+    using Detail = VerbDetailTableViewController;
+    registry.registerClass<Detail>("VerbDetailTableViewController")
+        .outlet("verbTypeSegmentedControl", &Detail::verbTypeSegmentedControl)
+        .outlet("tableView", &Detail::tableView)
+        .outlet("collectionView", &Detail::collectionView)
+        .outlet("exportBarButton", &Detail::exportBarButton)
+        .outlet("favouriteBarButton", &Detail::favouriteBarButton)
+        .outlet("toolbar", &Detail::toolbar)
+        .outlet("toolbarHeightConstaint", &Detail::toolbarHeightConstaint)
+        .outlet("selectVerbLabel", &Detail::selectVerbLabel)
+        .outlet("bannerViewPlaceholder", &Detail::bannerViewPlaceholder)
+        .outlet("contentViewBottomConstraint", &Detail::contentViewBottomConstraint)
+        .outlet("bannerHeightConstraint", &Detail::bannerHeightConstraint)
+        .action("toggleFavourite:", &Detail::toggleFavourite)
+        .action("exportOptions:", &Detail::exportOptions)
+        .action("selectVerbTypes:", &Detail::selectVerbTypes);
+    {
+        using Card = VerbCollectionViewCell;
+        auto card =
+            registry.registerClass<Card>("VerbCollectionViewCell").outlet("titleLabel", &Card::titleLabel);
+        kit::Label* Card::*pronouns[] = {&Card::pronoun1Label, &Card::pronoun2Label, &Card::pronoun3Label,
+                                         &Card::pronoun4Label, &Card::pronoun5Label, &Card::pronoun6Label};
+        kit::Label* Card::*forms[] = {&Card::verb1Label, &Card::verb2Label, &Card::verb3Label,
+                                      &Card::verb4Label, &Card::verb5Label, &Card::verb6Label};
+        kit::LayoutConstraint* Card::*widths[] = {&Card::audio1WidthConstraint, &Card::audio2WidthConstraint,
+                                                  &Card::audio3WidthConstraint, &Card::audio4WidthConstraint,
+                                                  &Card::audio5WidthConstraint, &Card::audio6WidthConstraint};
+        kit::LayoutConstraint* Card::*paddings[] = {
+            &Card::audio1PaddingConstraint, &Card::audio2PaddingConstraint, &Card::audio3PaddingConstraint,
+            &Card::audio4PaddingConstraint, &Card::audio5PaddingConstraint, &Card::audio6PaddingConstraint};
+        kit::View* Card::*placeholders[] = {&Card::progressViewPlaceholder1, &Card::progressViewPlaceholder2,
+                                            &Card::progressViewPlaceholder3, &Card::progressViewPlaceholder4,
+                                            &Card::progressViewPlaceholder5, &Card::progressViewPlaceholder6};
+        for (int i = 0; i < Card::lineCount; ++i) {
+            const std::string n = std::to_string(i + 1);
+            card.outlet("pronoun" + n + "Label", pronouns[i])
+                .outlet("verb" + n + "Label", forms[i])
+                .outlet("audio" + n + "WidthConstraint", widths[i])
+                .outlet("audio" + n + "PaddingConstraint", paddings[i])
+                .outlet("progressViewPlaceholder" + n, placeholders[i]);
+        }
+        registry.registerClass<VerbCollectionViewHeader>("VerbCollectionViewHeader")
+            .outlet("titleLabel", &VerbCollectionViewHeader::titleLabel);
+    }
 }
