@@ -78,6 +78,19 @@ bool ConjugationScreen::saveScreenshot(const std::string& name) {
     return window.widget()->grab().save(QString::fromStdString(folder + "/" + name + ".png"));
 }
 
+LoadedScreen loadConjugationScreen(VerbPtr verb, std::shared_ptr<kit::DatabaseQueue> queue, bool peeking) {
+    registerStoryboardClasses();
+    LoadedScreen loaded;
+    loaded.navigation = kit::Storyboard::named("Main")->instantiateViewController("detailNavigation");
+    loaded.screen = dynamic_cast<VerbDetailTableViewController*>(
+        static_cast<kit::NavigationController*>(loaded.navigation.get())->topViewController());
+    loaded.screen->queue = std::move(queue);
+    loaded.screen->selectedVerb = std::move(verb);
+    loaded.screen->isPeeking = peeking;
+    loaded.screen->loadViewIfNeeded();
+    return loaded;
+}
+
 void clearAnalytics() {
     std::filesystem::remove(kit::Analytics::logFilePath());
 }

@@ -46,6 +46,15 @@ struct ConjugationScreen {
     bool saveScreenshot(const std::string& name);
 };
 
+// A conjugation screen made from the storyboard and handed a verb, its view loaded (and so the
+// verb loaded) but not shown.
+struct LoadedScreen {
+    std::shared_ptr<kit::ViewController> navigation;
+    VerbDetailTableViewController* screen = nullptr;
+};
+LoadedScreen loadConjugationScreen(VerbPtr verb, std::shared_ptr<kit::DatabaseQueue> queue,
+                                   bool peeking = false);
+
 // The events the analytics client has recorded since the last clear.
 struct LoggedEvent {
     std::string name;
