@@ -20,6 +20,7 @@
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Image.h"
+#include "kit/ui/KeyCommand.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/LayoutConstraint.h"
 #include "kit/ui/ProgressRing.h"
@@ -165,18 +166,17 @@ void VerbDetailTableViewController::viewDidLoad() {
 }
 
 void VerbDetailTableViewController::addKeyCommands() {
+    // A peek preview takes no input of its own; its keys would only clash with the screen under it.
+    if (isPeeking)
+        return;
     // The moods, the favourite and the export, as their controls would take them.
     for (int segment = 0; segment < 4; ++segment)
-        addKeyCommand(
-            kit::KeyCommand::make(verbTypeSegmentedControl->titleForSegment(segment),
-                                  std::to_string(segment + 1), kit::KeyCommand::command, [this, segment] {
-                                      if (!verbTypeSegmentedControl->isHidden() && !toolbar->isHidden())
-                                          verbTypeSegmentedControl->selectSegmentByUser(segment);
-                                  }));
-    addKeyCommand(kit::KeyCommand::make("Favourite", "d", kit::KeyCommand::command,
-                                        [this] { favouriteBarButton->trigger(); }));
-    addKeyCommand(kit::KeyCommand::make("Export", "e", kit::KeyCommand::command,
-                                        [this] { exportBarButton->trigger(); }));
+        kit::KeyCommand(std::to_string(segment + 1), kit::KeyCommand::Control, [this, segment] {
+            if (!verbTypeSegmentedControl->isHidden() && !toolbar->isHidden())
+                verbTypeSegmentedControl->selectSegmentByUser(segment);
+        }).addTo(*view());
+    kit::KeyCommand("d", kit::KeyCommand::Control, [this] { favouriteBarButton->trigger(); }).addTo(*view());
+    kit::KeyCommand("e", kit::KeyCommand::Control, [this] { exportBarButton->trigger(); }).addTo(*view());
 }
 
 void VerbDetailTableViewController::viewWillAppear(bool animated) {

@@ -8,8 +8,6 @@
 #include "kit/ui/TabBar.h"
 #include "kit/ui/Toolbar.h"
 #include "kit/ui/View.h"
-#include "kit/ui/lists/CollectionView.h"
-#include "kit/ui/lists/TableView.h"
 #include "screens/HomeViewController.h"
 #include "screens/VerbCollectionViewCell.h"
 #include "screens/VerbCollectionViewHeader.h"
@@ -26,22 +24,21 @@ void registerStoryboardClasses() {
         .outlet("favouritesTabBarItem", &HomeViewController::favouritesTabBarItem)
         .outlet("historyTabBarItem", &HomeViewController::historyTabBarItem)
         .outlet("contentView", &HomeViewController::contentView);
-    using Detail = VerbDetailTableViewController;
-    registry.registerClass<Detail>("VerbDetailTableViewController")
-        .outlet("verbTypeSegmentedControl", &Detail::verbTypeSegmentedControl)
-        .outlet("tableView", &Detail::tableView)
-        .outlet("collectionView", &Detail::collectionView)
-        .outlet("exportBarButton", &Detail::exportBarButton)
-        .outlet("favouriteBarButton", &Detail::favouriteBarButton)
-        .outlet("toolbar", &Detail::toolbar)
-        .outlet("toolbarHeightConstaint", &Detail::toolbarHeightConstaint)
-        .outlet("selectVerbLabel", &Detail::selectVerbLabel)
-        .outlet("bannerViewPlaceholder", &Detail::bannerViewPlaceholder)
-        .outlet("contentViewBottomConstraint", &Detail::contentViewBottomConstraint)
-        .outlet("bannerHeightConstraint", &Detail::bannerHeightConstraint)
-        .action("toggleFavourite:", &Detail::toggleFavourite)
-        .action("exportOptions:", &Detail::exportOptions)
-        .action("selectVerbTypes:", &Detail::selectVerbTypes);
+    registry.registerClass<VerbDetailTableViewController>("VerbDetailTableViewController")
+        .outlet("selectVerbLabel", &VerbDetailTableViewController::selectVerbLabel)
+        .outlet("verbTypeSegmentedControl", &VerbDetailTableViewController::verbTypeSegmentedControl)
+        .outlet("tableView", &VerbDetailTableViewController::tableView)
+        .outlet("collectionView", &VerbDetailTableViewController::collectionView)
+        .outlet("exportBarButton", &VerbDetailTableViewController::exportBarButton)
+        .outlet("favouriteBarButton", &VerbDetailTableViewController::favouriteBarButton)
+        .outlet("toolbar", &VerbDetailTableViewController::toolbar)
+        .outlet("toolbarHeightConstaint", &VerbDetailTableViewController::toolbarHeightConstaint)
+        .outlet("bannerViewPlaceholder", &VerbDetailTableViewController::bannerViewPlaceholder)
+        .outlet("contentViewBottomConstraint", &VerbDetailTableViewController::contentViewBottomConstraint)
+        .outlet("bannerHeightConstraint", &VerbDetailTableViewController::bannerHeightConstraint)
+        .action("toggleFavourite:", &VerbDetailTableViewController::toggleFavourite)
+        .action("exportOptions:", &VerbDetailTableViewController::exportOptions)
+        .action("selectVerbTypes:", &VerbDetailTableViewController::selectVerbTypes);
     {
         using Card = VerbCollectionViewCell;
         auto card =

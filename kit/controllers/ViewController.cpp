@@ -4,7 +4,6 @@
 #include "kit/controllers/SplitViewController.h"
 #include "kit/controllers/ViewControllerView.h"
 #include "kit/controllers/Window.h"
-#include "kit/controllers/detail/KeyCommandDispatch.h"
 #include "kit/storyboard/Storyboard.h"
 #include "kit/storyboard/StoryboardError.h"
 #include "kit/ui/BarButtonItem.h"
@@ -94,8 +93,6 @@ void ViewControllerView::didMoveToSuperview() {
 ViewController::ViewController() = default;
 
 ViewController::~ViewController() {
-    if (!keyCommands_.empty())
-        KeyCommandDispatch::remove(this);
     if (auto* root = dynamic_cast<ViewControllerView*>(view_.get()))
         root->detachController();
     for (auto& child : children_)
@@ -150,13 +147,6 @@ void ViewController::applySizeClassInstallations() {
     for (auto& [weak, sizeClass] : sizeClassViews_)
         if (auto view = weak.lock())
             view->setHidden(sizeClass != current);
-}
-
-void ViewController::addKeyCommand(std::shared_ptr<KeyCommand> command) {
-    if (!command)
-        return;
-    keyCommands_.push_back(std::move(command));
-    KeyCommandDispatch::add(this);
 }
 
 void ViewController::addChild(std::shared_ptr<ViewController> child) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kit/controllers/KeyCommand.h"
 #include "kit/controllers/PopoverPresentationController.h"
 #include "kit/controllers/StoryboardSegue.h"
 #include "kit/foundation/Geometry.h"
@@ -59,6 +58,11 @@ public:
     virtual void viewDidDisappear(bool /*animated*/) {}
     virtual void viewDidLayoutSubviews() {}
     virtual void traitCollectionDidChange(const TraitCollection& /*previous*/) {}
+    // Views shown in one horizontal size class only (the storyboard's installed="compact" or
+    // installed="regular"), hidden in the other. Applied when the view loads, before each
+    // appearance and at each change of the size class, before traitCollectionDidChange.
+    void installViewInSizeClass(View* view, TraitCollection::SizeClass sizeClass);
+    void applySizeClassInstallations();
 
     const std::string& title() const { return title_; }
     void setTitle(const std::string& title);
@@ -89,16 +93,6 @@ public:
     const PopoverPresentationController& popoverPresentationController() const { return popover_; }
     // Modal screens presented with overCurrentContext cover the nearest screen that sets this.
     bool definesPresentationContext = false;
-
-    // Views shown in one horizontal size class only (the storyboard's installed="compact" or
-    // installed="regular"), hidden in the other. Applied when the view loads, before each
-    // appearance and at each change of the size class, before traitCollectionDidChange.
-    void installViewInSizeClass(View* view, TraitCollection::SizeClass sizeClass);
-    void applySizeClassInstallations();
-
-    // Keyboard shortcuts of the screen; KeyCommand says when they work.
-    void addKeyCommand(std::shared_ptr<KeyCommand> command);
-    const std::vector<std::shared_ptr<KeyCommand>>& keyCommands() const { return keyCommands_; }
 
     // Segues of this screen's storyboard scene.
     void performSegue(const std::string& identifier, std::any sender);
@@ -184,12 +178,11 @@ private:
     std::shared_ptr<const Storyboard> storyboard_;
     const StoryboardElement* scene_ = nullptr;
     std::vector<std::shared_ptr<void>> storyboardObjects_;
-    std::vector<std::shared_ptr<KeyCommand>> keyCommands_;
-    std::vector<std::pair<std::weak_ptr<View>, TraitCollection::SizeClass>> sizeClassViews_;
     Appearance appearance_ = Appearance::disappeared;
     bool appearanceAnimated_ = false;
     bool presentationInProgress_ = false;
     bool viewSetUp_ = false;
+    std::vector<std::pair<std::weak_ptr<View>, TraitCollection::SizeClass>> sizeClassViews_;
 };
 
 } // namespace kit
