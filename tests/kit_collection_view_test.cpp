@@ -168,12 +168,12 @@ public:
     }
 };
 
-void send(QWidget* w, QEvent::Type type, int key = 0) {
+void send(QWidget* w, QEvent::Type type, int key = 0, Qt::FocusReason reason = Qt::TabFocusReason) {
     if (type == QEvent::KeyPress) {
         QKeyEvent event(type, key, Qt::NoModifier);
         QApplication::sendEvent(w, &event);
     } else {
-        QFocusEvent event(type, Qt::TabFocusReason);
+        QFocusEvent event(type, reason);
         QApplication::sendEvent(w, &event);
     }
 }
@@ -229,9 +229,16 @@ TEST(CollectionViewTest, TheKeyboardWalksThePartsOfTheCardsAndPressesTheirContro
     send(w, QEvent::KeyPress, Qt::Key_Space);
     EXPECT_EQ(cards.pressed.back(), "11.0");
 
-    // No focus, no ring; a reload that drops the item starts again from the first in sight.
+    // No focus, no ring; a click gives the focus without one, until a key is pressed.
     send(w, QEvent::FocusOut);
     EXPECT_EQ(view.keyboardFocusFrame(), std::nullopt);
+    send(w, QEvent::FocusIn, 0, Qt::MouseFocusReason);
+    EXPECT_EQ(view.keyboardFocusFrame(), std::nullopt);
+    send(w, QEvent::KeyPress, Qt::Key_Up);
+    EXPECT_NE(view.keyboardFocusFrame(), std::nullopt);
+    send(w, QEvent::FocusOut);
+
+    // A reload that drops the item starts again from the first in sight.
     cards.count = 4;
     view.reloadData();
     send(w, QEvent::FocusIn);

@@ -3,6 +3,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/lists/detail/FocusRingView.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -12,7 +13,10 @@
 
 namespace kit {
 
-CollectionView::CollectionView(const Rect& frame) : ScrollView(frame) {}
+CollectionView::CollectionView(const Rect& frame) : ScrollView(frame) {
+    // The view rings the part of a card that has the keyboard, not itself (see FocusRing).
+    widget()->setProperty("kitDrawsOwnFocusRing", true);
+}
 
 CollectionView::~CollectionView() {
     focusRing_.reset();
@@ -426,12 +430,16 @@ std::optional<Rect> CollectionView::keyboardFocusFrame() const {
 
 bool CollectionView::handleEvent(QEvent* event) {
     switch (event->type()) {
-    case QEvent::FocusIn:
-        hasFocus_ = true;
-        if (!keyPart_)
+    case QEvent::FocusIn: {
+        // As desktops do, focus that the keyboard moved is marked; a click is not.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        hasFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                    reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+        if (hasFocus_ && !keyPart_)
             moveKeyPart(1, false);
         updateFocusRing();
         return false;
+    }
     case QEvent::FocusOut:
         hasFocus_ = false;
         updateFocusRing();
@@ -440,6 +448,10 @@ bool CollectionView::handleEvent(QEvent* event) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             break;
+        if (!hasFocus_) { // the keyboard comes into play after a click
+            hasFocus_ = true;
+            updateFocusRing();
+        }
         switch (ke->key()) {
         case Qt::Key_Down:
         case Qt::Key_Up:

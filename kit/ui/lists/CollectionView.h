@@ -66,8 +66,9 @@ public:
     // The keyboard: while the view has the focus, the arrows move a focus ring through the
     // items' keyboard parts (CollectionViewCell::keyboardParts): Up and Down part by part and on
     // to the next or previous item, Left and Right to the same part of the neighbouring item;
-    // Enter or Space presses the part's control. The part with the focus and its ring's frame in
-    // content coordinates (nothing while the view does not have the focus).
+    // Enter or Space presses the part's control. The ring shows once the keyboard is in play (focus
+    // by Tab, or a key pressed here). The part with the focus, and its ring's frame in content
+    // coordinates (nothing while no ring shows).
     std::optional<std::pair<IndexPath, int>> keyboardFocusedPart() const { return keyPart_; }
     std::optional<Rect> keyboardFocusFrame() const;
 
@@ -109,7 +110,7 @@ private:
     std::optional<IndexPath> pressed_;
     std::optional<std::pair<IndexPath, int>> keyPart_;
     std::shared_ptr<View> focusRing_;
-    bool hasFocus_ = false;
+    bool hasFocus_ = false; // the keyboard's focus, shown by the ring
 };
 
 } // namespace kit
