@@ -1,4 +1,5 @@
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/Device.h"
 #include "kit/foundation/Error.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/JSONSerialization.h"
@@ -431,4 +432,47 @@ TEST(FileManager, AttributesTellFilesFoldersAndLinksApart) {
     EXPECT_EQ(files.attributesOfItemAtPath(folder.file("folder")).type, kit::FileType::Directory);
     EXPECT_EQ(files.attributesOfItemAtPath(folder.file("link")).type, kit::FileType::SymbolicLink);
     EXPECT_THROW(files.attributesOfItemAtPath(folder.file("missing")), kit::Error);
+}
+
+TEST(DeviceReport, MachineAndSystemComeFromTheFilesAsTheDesktopKeepsThem) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::optional<std::string> machine;
+        std::optional<std::string> system;
+    };
+    const std::string dmi = "/sys/class/dmi/id/";
+    const std::vector<Case> cases = {
+        {{{dmi + "sys_vendor", "LENOVO\n"},
+          {dmi + "product_name", "  ThinkPad X1 Carbon \n"},
+          {"/proc/sys/kernel/arch", "x86_64\n"},
+          {"/etc/os-release",
+           "# comment\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nVERSION=\"12 (bookworm)\"\n"}},
+         "LENOVO ThinkPad X1 Carbon",
+         "Debian GNU/Linux 12"},
+        // No DMI: the kernel's machine type; os-release in /usr/lib, single quotes, no VERSION_ID.
+        {{{"/proc/sys/kernel/arch", "aarch64\n"},
+          {"/usr/lib/os-release", "NAME='Arch Linux'\nVERSION=rolling\n"}},
+         "aarch64",
+         "Arch Linux rolling"},
+        // A product name alone; an os-release without NAME is "Linux".
+        {{{dmi + "product_name", "Virtual Machine\n"}, {"/etc/os-release", "ID=custom\n"}},
+         "Virtual Machine",
+         "Linux"},
+        // Nothing readable at all.
+        {{}, std::nullopt, std::nullopt},
+    };
+    auto& device = kit::Device::current();
+    for (const auto& c : cases) {
+        test::TemporaryFolder root;
+        for (const auto& [path, text] : c.files) {
+            std::filesystem::create_directories(std::filesystem::path(root.path() + path).parent_path());
+            std::ofstream(root.path() + path) << text;
+        }
+        device.setSystemRootForTesting(root.path());
+        EXPECT_EQ(device.machineIdentifier(), c.machine);
+        EXPECT_EQ(device.operatingSystem(), c.system);
+    }
+    device.setSystemRootForTesting(std::nullopt);
+    ASSERT_TRUE(device.machineIdentifier()) << "the kernel always knows its machine type";
+    EXPECT_FALSE(device.machineIdentifier()->empty());
 }
