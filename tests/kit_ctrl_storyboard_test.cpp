@@ -10,11 +10,15 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/LayoutConstraint.h"
+#include "kit/ui/Switch.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/Toolbar.h"
 #include "kit/ui/lists/CollectionView.h"
 #include "kit/ui/lists/CollectionViewCell.h"
 
+#include <QKeySequence>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,6 +83,11 @@ public:
     void didSelectRow(kit::TableView&, const kit::IndexPath& path) override {
         log.push_back("selected " + std::to_string(path.row));
     }
+    void toggled(std::any sender) {
+        auto* const* view = std::any_cast<kit::View*>(&sender);
+        auto* control = view ? dynamic_cast<kit::Switch*>(*view) : nullptr;
+        log.push_back(std::string("toggled ") + (control && control->isOn() ? "on" : "off"));
+    }
     int numberOfRows(kit::TableView&, int) override { return int(names.size()); }
     std::shared_ptr<kit::TableViewCell> cellForRow(kit::TableView& table,
                                                    const kit::IndexPath& path) override {
@@ -99,7 +108,7 @@ void registerClasses() {
         .action("tapped", &Screen::tapped);
     registry.registerClass<Detail>("Detail");
     registry.registerClass<NameCell>("NameCell").outlet("nameLabel", &NameCell::nameLabel);
-    registry.registerClass<Names>("Names").inherits("TableViewController");
+    registry.registerClass<Names>("Names").inherits("TableViewController").action("toggled", &Names::toggled);
     registry.registerClass<CardCell>("CardCell").outlet("tenseLabel", &CardCell::tenseLabel);
 }
 
@@ -427,6 +436,70 @@ TEST_F(StoryboardTest, SelectingAPrototypeRowStartsItsSegueFirst) {
     EXPECT_THROW(kit::Storyboard::fromString(R"(<storyboard><scene id="n" class="Names"><view><tableView>
         <prototypeCell reuseIdentifier="X" selectionSegue="nowhere"/></tableView></view></scene></storyboard>)"),
                  kit::StoryboardError);
+}
+
+TEST_F(StoryboardTest, ControlsInPrototypeCellsSendTheirActionsToTheScreen) {
+    auto board = kit::Storyboard::fromString(R"(<storyboard>
+  <scene id="names" class="Names">
+    <view frame="0 0 320 400">
+      <tableView outlet="tableView" frame="0 0 320 400" rowHeight="44">
+        <prototypeCell reuseIdentifier="SwitchCell">
+          <label tag="100" frame="16 0 200 44"/>
+          <switch tag="101" action="toggled" frame="250 6 51 31"/>
+        </prototypeCell>
+      </tableView>
+    </view>
+  </scene>
+</storyboard>)");
+    auto names = std::dynamic_pointer_cast<Names>(board->instantiateViewController("names"));
+    names->loadViewIfNeeded();
+    auto cell = names->tableView->dequeueReusableCell("SwitchCell");
+    auto* control = dynamic_cast<kit::Switch*>(cell->viewWithTag(101));
+    ASSERT_NE(control, nullptr);
+    control->toggle();
+    control->toggle();
+    EXPECT_EQ(names->log, (std::vector<std::string>{"toggled on", "toggled off"}));
+
+    EXPECT_THROW(kit::Storyboard::fromString(R"(<storyboard><scene id="n" class="Names"><view><tableView>
+        <prototypeCell reuseIdentifier="X"><switch action="nowhere"/></prototypeCell></tableView></view></scene></storyboard>)"),
+                 kit::StoryboardError);
+}
+
+TEST_F(StoryboardTest, BarButtonItemsStartTheirSegueWhenChosenOrByTheirKey) {
+    auto board = kit::Storyboard::fromString(R"(<storyboard initialScene="nav">
+  <scene id="nav" class="NavigationController" root="screen"/>
+  <scene id="screen" class="Screen" title="Start">
+    <navigationItem>
+      <barButtonItem title="Menu" placement="left" selectionSegue="modal" keyboardShortcut="F10"/>
+    </navigationItem>
+    <segue identifier="modal" kind="modal" destination="detail"/>
+  </scene>
+  <scene id="detail" class="Detail"/>
+</storyboard>)");
+    kit::Window window;
+    auto nav =
+        std::dynamic_pointer_cast<kit::NavigationController>(board->instantiateInitialViewController());
+    window.setRootViewController(nav);
+    window.resize({600, 400});
+    window.makeKeyAndVisible();
+    auto* screen = dynamic_cast<Screen*>(nav->topViewController());
+    auto* item = screen->navigationItem().leftBarButtonItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->keyboardShortcut(), "F10");
+
+    item->trigger();
+    ASSERT_NE(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(screen->log.back(), "prepare:modal:fresh");
+    screen->dismiss(false);
+
+    screen->allowSegues = false;
+    item->trigger();
+    EXPECT_EQ(screen->presentedViewController(), nullptr) << "the screen is asked first";
+    screen->allowSegues = true;
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.widget()));
+    QTest::keyClick(window.widget(), Qt::Key_F10);
+    EXPECT_NE(screen->presentedViewController(), nullptr);
 }
 
 } // namespace

@@ -111,7 +111,7 @@ void Storyboard::validate() const {
                 throw StoryboardError(where(child) + "unknown child scene '" +
                                       child.attributeOr("scene", "") + "'");
             if (child.tag != "child")
-                validateElement(child, className);
+                validateElement(child, className, className);
         }
     }
 }
@@ -124,7 +124,8 @@ void Storyboard::validateSelectionSegues(const StoryboardElement& scene,
         validateSelectionSegues(scene, child);
 }
 
-void Storyboard::validateElement(const StoryboardElement& element, const std::string& ownerClass) const {
+void Storyboard::validateElement(const StoryboardElement& element, const std::string& ownerClass,
+                                 const std::string& sceneClass) const {
     auto& registry = StoryboardRegistry::shared();
     if (element.tag == "segue") {
         StoryboardSegue::kindFromString(element.attributeOr("kind", ""));
@@ -143,7 +144,8 @@ void Storyboard::validateElement(const StoryboardElement& element, const std::st
     if (auto* outlet = element.attribute("outlet"); outlet && !registry.hasOutlet(ownerClass, *outlet))
         throw StoryboardError(where(element) + "unknown outlet '" + *outlet + "' of " + ownerClass);
     if (auto* action = element.attribute("action")) {
-        if (!registry.hasAction(ownerClass, *action))
+        // Controls of a prototype cell send to the cell when it has the action, else to the screen.
+        if (!registry.hasAction(ownerClass, *action) && !registry.hasAction(sceneClass, *action))
             throw StoryboardError(where(element) + "unknown action '" + *action + "' of " + ownerClass);
         if (!registry.actionConnector(element.tag))
             throw StoryboardError(where(element) + "<" + element.tag + "> cannot send actions");
@@ -159,7 +161,7 @@ void Storyboard::validateElement(const StoryboardElement& element, const std::st
             throw StoryboardError(where(element) + "a prototype cell needs a reuseIdentifier");
     }
     for (auto& child : element.children)
-        validateElement(child, childOwner);
+        validateElement(child, childOwner, sceneClass);
 }
 
 std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController() const {
@@ -229,6 +231,12 @@ void Storyboard::bindElement(const StoryboardElement& element, const StoryboardO
     }
     if (auto* action = element.attribute("action")) {
         auto handler = registry.action(ownerClass, *action, owner);
+        // A prototype cell's control whose cell lacks the action sends it to the cell's screen.
+        if (!registry.hasAction(ownerClass, *action) && owner.view && owner.controller &&
+            owner.controller->storyboardScene())
+            handler =
+                registry.action(owner.controller->storyboardScene()->attributeOr("class", "ViewController"),
+                                *action, StoryboardOwner{owner.controller, nullptr});
         if (!handler)
             throw StoryboardError(where(element) + "action '" + *action + "' does not fit " + ownerClass);
         (*registry.actionConnector(element.tag))(object, std::move(handler));
@@ -323,7 +331,7 @@ void Storyboard::registerPrototypeCells(TableView& table, const StoryboardElemen
         std::shared_ptr<const Storyboard> keep = self_.lock();
         const StoryboardElement* prototype = &child;
         table.registerCellFactory(child.attributeOr("reuseIdentifier", ""),
-                                  [keep, prototype] { return keep->makeCell(*prototype); });
+                                  [keep, prototype, owner] { return keep->makeCell(*prototype, owner); });
     }
 }
 
@@ -369,7 +377,8 @@ std::shared_ptr<View> Storyboard::makeReusableView(const StoryboardElement& prot
     return view;
 }
 
-std::shared_ptr<TableViewCell> Storyboard::makeCell(const StoryboardElement& prototype) const {
+std::shared_ptr<TableViewCell> Storyboard::makeCell(const StoryboardElement& prototype,
+                                                    ViewController* screen) const {
     auto className = prototype.attributeOr("class", "TableViewCell");
     // Unknown styles, accessory types and selection styles leave the cell's defaults.
     static constexpr storyboard::Named<TableViewCell::Style> styles[] = {
@@ -399,7 +408,7 @@ std::shared_ptr<TableViewCell> Storyboard::makeCell(const StoryboardElement& pro
         cell->setBackgroundColor(storyboard::parseColor(*v));
     if (auto* v = prototype.attribute("tag"))
         cell->setTag(int(storyboard::parseNumber(*v)));
-    StoryboardOwner owner{nullptr, cell.get()};
+    StoryboardOwner owner{screen, cell.get()};
     // The prototype's subviews go into the content view (its own attributes are the cell's).
     buildHierarchy(cell->contentView()->shared_from_this(), prototype, owner, className, nullptr, false);
     return cell;

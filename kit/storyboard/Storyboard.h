@@ -59,11 +59,13 @@ private:
     void registerPrototypeCells(TableView& table, const StoryboardElement& element,
                                 ViewController* owner) const;
     void validateSelectionSegues(const StoryboardElement& scene, const StoryboardElement& element) const;
-    std::shared_ptr<TableViewCell> makeCell(const StoryboardElement& prototype) const;
+    // `screen`: the screen whose table the cell is for; actions its cell class lacks go to it.
+    std::shared_ptr<TableViewCell> makeCell(const StoryboardElement& prototype, ViewController* screen) const;
     void registerPrototypeItems(CollectionView& collection, const StoryboardElement& element) const;
     std::shared_ptr<View> makeReusableView(const StoryboardElement& prototype) const;
     void validate() const;
-    void validateElement(const StoryboardElement& element, const std::string& ownerClass) const;
+    void validateElement(const StoryboardElement& element, const std::string& ownerClass,
+                         const std::string& sceneClass) const;
     std::string where(const StoryboardElement& element) const;
     void bindElement(const StoryboardElement& element, const StoryboardObject& object,
                      const StoryboardOwner& owner, const std::string& ownerClass) const;
