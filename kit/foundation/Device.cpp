@@ -103,11 +103,7 @@ std::optional<std::string> Device::operatingSystem() const {
 }
 
 std::string Device::model() const {
-    std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
-    std::string name;
-    std::getline(in, name);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\n'))
-        name.pop_back();
+    std::string name = firstLine(systemPath("/sys/class/dmi/id/product_name"));
     return name.empty() ? "Linux desktop" : name;
 }
 
