@@ -1,12 +1,17 @@
 #include "shell/StoryboardClasses.h"
 
 #include "kit/storyboard/StoryboardRegistry.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/LayoutConstraint.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/View.h"
 #include "screens/HomeViewController.h"
 #include "screens/VerbDetailTableViewController.h"
+#include "settings/MoreAppsTableViewController.h"
+#include "settings/NavigationDrawerTableTableViewController.h"
+#include "settings/OptionsTableViewController.h"
 
 void registerStoryboardClasses() {
     auto& registry = kit::StoryboardRegistry::shared();
@@ -21,4 +26,20 @@ void registerStoryboardClasses() {
         .outlet("contentView", &HomeViewController::contentView);
     registry.registerClass<VerbDetailTableViewController>("VerbDetailTableViewController")
         .outlet("selectVerbLabel", &VerbDetailTableViewController::selectVerbLabel);
+    registry.registerClass<OptionsTableViewController>("OptionsTableViewController")
+        .inherits("TableViewController")
+        .outlet("openWebsiteButton", &OptionsTableViewController::openWebsiteButton)
+        .outlet("iconImageView", &OptionsTableViewController::iconImageView)
+        .outlet("titleLabel", &OptionsTableViewController::titleLabel)
+        .outlet("copyrightLabel", &OptionsTableViewController::copyrightLabel)
+        .outlet("emailSupportButton", &OptionsTableViewController::emailSupportButton)
+        .action("openWebsite:", &OptionsTableViewController::openWebsite)
+        .action("sendSupportEmail:", &OptionsTableViewController::sendSupportEmail)
+        .action("switchToggled:", &OptionsTableViewController::switchToggled)
+        .action("segmentChanged:", &OptionsTableViewController::segmentChanged);
+    registry
+        .registerClass<NavigationDrawerTableTableViewController>("NavigationDrawerTableTableViewController")
+        .inherits("TableViewController");
+    registry.registerClass<MoreAppsTableViewController>("MoreAppsTableViewController")
+        .inherits("TableViewController");
 }
