@@ -2,6 +2,7 @@
 #include "kit/controllers/AlertController.h"
 #include "kit/controllers/NavigationController.h"
 #include "kit/controllers/SideMenuNavigationController.h"
+#include "kit/controllers/TableViewController.h"
 #include "kit/controllers/Window.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/ui/BarButtonItem.h"
@@ -212,6 +213,32 @@ TEST(SideDrawer, SlidesInOverTheDimmedScreenAndClosesBeforeItsCompletion) {
     EXPECT_TRUE(closedFirst);
     EXPECT_EQ(s.root->view()->frame().x(), 0);
     kit::SideMenuManager::defaultManager().leftMenuNavigationController.reset();
+}
+
+TEST(SideDrawer, ComesFromTheLeadingEdgeTakesTheFocusAndClosesOnEscape) {
+    for (auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QGuiApplication::setLayoutDirection(direction);
+        Screen s;
+        auto menu = std::make_shared<kit::TableViewController>();
+        auto drawer = std::make_shared<kit::SideMenuNavigationController>(menu);
+        s.root->present(drawer, true);
+        s.settle();
+        const bool rtl = direction == Qt::RightToLeft;
+        const double width = drawer->settings().menuWidth;
+        EXPECT_EQ(drawer->view()->frame(), kit::Rect(rtl ? 1100 - width : 0, 0, width, 700));
+        EXPECT_EQ(s.root->view()->frame().x(), rtl ? -width : width) << "the screen behind makes way";
+        EXPECT_TRUE(menu->tableView->widget()->hasFocus()) << "the arrow keys work at once";
+
+        s.window.resize({1200, 800});
+        EXPECT_EQ(drawer->view()->frame(), kit::Rect(rtl ? 1200 - width : 0, 0, width, 800));
+
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu->tableView->widget(), &escape);
+        s.settle();
+        EXPECT_EQ(s.root->presentedViewController(), nullptr);
+        kit::SideMenuManager::defaultManager().leftMenuNavigationController.reset();
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 } // namespace
