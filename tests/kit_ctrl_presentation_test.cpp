@@ -198,7 +198,7 @@ TEST(SideDrawer, SlidesInOverTheDimmedScreenAndClosesBeforeItsCompletion) {
 
     s.root->present(drawer, true);
     s.settle();
-    EXPECT_EQ(kit::SideMenuManager::defaultManager().leftMenuNavigationController, drawer);
+    EXPECT_EQ(kit::SideMenuManager::defaultManager().leftMenuNavigationController.lock(), drawer);
     EXPECT_EQ(drawer->view()->frame(), kit::Rect(0, 0, settings.menuWidth, 700));
     EXPECT_EQ(s.root->view()->frame().x(), settings.menuWidth) << "the screen behind slides out";
     auto* overlay = drawer->view()->superview();
@@ -212,7 +212,9 @@ TEST(SideDrawer, SlidesInOverTheDimmedScreenAndClosesBeforeItsCompletion) {
     s.settle();
     EXPECT_TRUE(closedFirst);
     EXPECT_EQ(s.root->view()->frame().x(), 0);
-    kit::SideMenuManager::defaultManager().leftMenuNavigationController.reset();
+    drawer.reset();
+    EXPECT_TRUE(kit::SideMenuManager::defaultManager().leftMenuNavigationController.expired())
+        << "the manager keeps no closed drawer alive";
 }
 
 TEST(SideDrawer, ComesFromTheLeadingEdgeTakesTheFocusAndClosesOnEscape) {
@@ -236,7 +238,6 @@ TEST(SideDrawer, ComesFromTheLeadingEdgeTakesTheFocusAndClosesOnEscape) {
         QCoreApplication::sendEvent(menu->tableView->widget(), &escape);
         s.settle();
         EXPECT_EQ(s.root->presentedViewController(), nullptr);
-        kit::SideMenuManager::defaultManager().leftMenuNavigationController.reset();
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }

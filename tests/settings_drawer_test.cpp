@@ -62,7 +62,6 @@ public:
         window.makeKeyAndVisible();
         requests->presenter = root.get();
     }
-    void TearDown() override { kit::SideMenuManager::defaultManager().leftMenuNavigationController.reset(); }
 
     void open(const std::shared_ptr<kit::Storyboard>& board = kit::Storyboard::named("Main"),
               const std::string& scene = "NavigationDrawer") {

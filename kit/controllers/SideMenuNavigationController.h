@@ -32,11 +32,12 @@ private:
     SideMenuSettings settings_;
 };
 
-// Keeps the app's drawer between presentations.
+// Knows the app's drawer while something keeps it. It does not keep it itself: a drawer that
+// outlived the window would be torn down after the desktop's application object has gone.
 class SideMenuManager {
 public:
     static SideMenuManager& defaultManager();
-    std::shared_ptr<SideMenuNavigationController> leftMenuNavigationController;
+    std::weak_ptr<SideMenuNavigationController> leftMenuNavigationController;
 };
 
 } // namespace kit
