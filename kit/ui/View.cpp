@@ -2,6 +2,7 @@
 
 #include "kit/ui/GradientLayer.h"
 #include "kit/ui/LayoutConstraint.h"
+#include "kit/ui/detail/FocusRing.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -156,6 +157,7 @@ View::View(QWidget* widget, const Rect& frame) {
 }
 
 void View::init(QWidget* widget, const Rect& frame) {
+    FocusRing::install();
     widget_ = widget;
     widget_->setProperty(kViewProperty, QVariant::fromValue(quintptr(this)));
     filter_ = new ViewEventFilter(this, widget);
