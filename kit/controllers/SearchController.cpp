@@ -1,15 +1,18 @@
 #include "kit/controllers/SearchController.h"
 
+#include "kit/controllers/TableViewController.h"
 #include "kit/controllers/ViewController.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/View.h"
+
+#include <QWidget>
 
 namespace kit {
 
 SearchController::SearchController(std::shared_ptr<ViewController> searchResultsController)
     : results_(std::move(searchResultsController)), searchBar_(std::make_shared<SearchBar>()) {
-    searchBar_->setListener(
-        {[this] { setActive(true); }, [this] { update(); }, [this] { setActive(false); }});
+    searchBar_->setListener({[this] { setActive(true); }, [this] { update(); }, [this] { setActive(false); },
+                             [this](int step) { return moveIntoResults(step); }});
 }
 
 SearchController::~SearchController() {
@@ -27,6 +30,18 @@ void SearchController::setActive(bool active) {
         searchBar_->resignFirstResponder();
     }
     update();
+}
+
+bool SearchController::moveIntoResults(int step) {
+    // From the field, Down goes on into the rows of the results while they show.
+    auto* list = dynamic_cast<TableViewController*>(results_.get());
+    if (step <= 0 || !list || !list->tableView || !overlay_ || !overlay_->superview())
+        return false;
+    auto& table = *list->tableView;
+    table.widget()->setFocus(Qt::TabFocusReason);
+    if (!table.focusedRow())
+        table.moveFocusedRow(1);
+    return true;
 }
 
 void SearchController::update() {
