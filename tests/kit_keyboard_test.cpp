@@ -158,15 +158,23 @@ TEST(SearchKeysTest, EscapeCancelsTheSearchAndDownGoesIntoTheResults) {
     QTest::keyClick(table.widget(), Qt::Key_Down);
     EXPECT_EQ(table.focusedRow(), (IndexPath{0, 1}));
 
-    // Back in the field, Escape does what the cancel button does.
-    bar->becomeFirstResponder();
-    screen->log.clear();
-    QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_EQ(bar->text(), "");
-    EXPECT_FALSE(screen->search->isActive());
-    EXPECT_FALSE(screen->results->isVisible());
-    EXPECT_EQ(screen->log, (std::vector<std::string>{"cancel", "update:"}));
-    EXPECT_FALSE(field->hasFocus());
+    // Escape does what the cancel button does, in the field and in the results.
+    for (QWidget* where : {static_cast<QWidget*>(field), table.widget()}) {
+        if (!screen->search->isActive()) {
+            bar->becomeFirstResponder();
+            QTest::keyClicks(field, "man");
+            QTest::keyClick(field, Qt::Key_Down);
+        }
+        if (where == field)
+            bar->becomeFirstResponder();
+        screen->log.clear();
+        QTest::keyClick(where, Qt::Key_Escape);
+        EXPECT_EQ(bar->text(), "");
+        EXPECT_FALSE(screen->search->isActive());
+        EXPECT_FALSE(screen->results->isVisible());
+        EXPECT_EQ(screen->log, (std::vector<std::string>{"cancel", "update:"}));
+        EXPECT_FALSE(field->hasFocus());
+    }
 }
 
 // Last in this file: quitting closes every window of the process.

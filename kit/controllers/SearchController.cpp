@@ -5,9 +5,33 @@
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/View.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace kit {
+
+namespace {
+// What the results lie on: Escape in them (in their rows, say) cancels the search, as it does in
+// the field.
+class ResultsOverlay : public View {
+public:
+    explicit ResultsOverlay(std::function<void()> onEscape) : onEscape_(std::move(onEscape)) {}
+
+protected:
+    bool handleEvent(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            auto cancel = onEscape_;
+            cancel();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onEscape_;
+};
+} // namespace
 
 SearchController::SearchController(std::shared_ptr<ViewController> searchResultsController)
     : results_(std::move(searchResultsController)), searchBar_(std::make_shared<SearchBar>()) {
@@ -65,7 +89,7 @@ void SearchController::showResults(bool show) {
         }
     View* host = context->view();
     if (show) {
-        overlay_ = std::make_shared<View>();
+        overlay_ = std::make_shared<ResultsOverlay>([bar = searchBar_.get()] { bar->pressCancel(); });
         overlay_->setFrame(host->bounds());
         overlay_->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
         overlay_->setBackgroundColor(
@@ -78,6 +102,10 @@ void SearchController::showResults(bool show) {
         host->addSubview(overlay_);
         results_->endAppearanceTransition();
     } else {
+        // Focus in the leaving results would move on to the next widget, the search field among
+        // them, which would start the search again.
+        if (QWidget* focus = QApplication::focusWidget(); focus && overlay_->widget()->isAncestorOf(focus))
+            focus->clearFocus();
         results_->beginAppearanceTransition(false, false);
         overlay_->removeFromSuperview();
         results_->endAppearanceTransition();
