@@ -7,8 +7,13 @@
 #include "kit/ui/LayoutConstraint.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/View.h"
+#include "screens/FavouritesTableViewCell.h"
+#include "screens/FavouritesTableViewController.h"
+#include "screens/HistoryTableViewController.h"
 #include "screens/HomeViewController.h"
+#include "screens/SearchResultsTableViewController.h"
 #include "screens/VerbDetailTableViewController.h"
+#include "screens/VerbListTableViewController.h"
 #include "settings/MoreAppsTableViewController.h"
 #include "settings/NavigationDrawerTableTableViewController.h"
 #include "settings/OptionsTableViewController.h"
@@ -19,11 +24,24 @@ void registerStoryboardClasses() {
         .outlet("searchPlaceholderView", &HomeViewController::searchPlaceholderView)
         .outlet("searchPlaceholderViewHeightConstraint",
                 &HomeViewController::searchPlaceholderViewHeightConstraint)
+        .outlet("bannerViewPlaceholder", &HomeViewController::bannerViewPlaceholder)
+        .outlet("contentViewBottomConstraint", &HomeViewController::contentViewBottomConstraint)
         .outlet("tabBar", &HomeViewController::tabBar)
         .outlet("listTabBarItem", &HomeViewController::listTabBarItem)
         .outlet("favouritesTabBarItem", &HomeViewController::favouritesTabBarItem)
         .outlet("historyTabBarItem", &HomeViewController::historyTabBarItem)
         .outlet("contentView", &HomeViewController::contentView);
+    registry.registerClass<SearchResultsTableViewController>("SearchResultsTableViewController")
+        .inherits("TableViewController");
+    registry.registerClass<VerbListTableViewController>("VerbListTableViewController")
+        .inherits("TableViewController");
+    registry.registerClass<FavouritesTableViewController>("FavouritesTableViewController")
+        .inherits("TableViewController");
+    registry.registerClass<FavouritesTableViewCell>("FavouritesTableViewCell")
+        .outlet("verbLabel", &FavouritesTableViewCell::verbLabel)
+        .outlet("translationLabel", &FavouritesTableViewCell::translationLabel);
+    registry.registerClass<HistoryTableViewController>("HistoryTableViewController")
+        .inherits("TableViewController");
     registry.registerClass<VerbDetailTableViewController>("VerbDetailTableViewController")
         .outlet("selectVerbLabel", &VerbDetailTableViewController::selectVerbLabel);
     registry.registerClass<OptionsTableViewController>("OptionsTableViewController")

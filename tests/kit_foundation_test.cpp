@@ -10,10 +10,12 @@
 #include "kit/foundation/PropertyList.h"
 #include "kit/foundation/TextFile.h"
 #include "kit/foundation/URL.h"
+#include "kit/foundation/Unicode.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Utf8.h"
 #include "support/TestEnvironment.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -382,6 +384,43 @@ TEST(Utf8, TellsWellFormedTextFromEveryKindOfMalformedSequence) {
     };
     for (auto& [text, valid] : cases)
         EXPECT_EQ(kit::isValidUtf8(text), valid) << testing::PrintToString(text);
+}
+
+TEST(Unicode, CaseMappingNormalisationAndOrderIgnoreTheLocale) {
+    // A Turkish locale would give "İ" for "i"; the mapping here is the same everywhere.
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const std::vector<std::pair<std::string, std::string>> upper = {
+        {"t", "T"}, {"i", "I"}, {"é", "É"}, {"ß", "SS"},
+        {"œ", "Œ"}, {"", ""},   {"1", "1"}, {"\xff", "\xEF\xBF\xBD"}};
+    for (const auto& [text, expected] : upper)
+        EXPECT_EQ(kit::Unicode::uppercased(text), expected) << text;
+    QLocale::setDefault(QLocale::c());
+
+    EXPECT_EQ(kit::Unicode::precomposed("E\xCC\x81"), "É");
+    EXPECT_EQ(kit::Unicode::precomposed("abc"), "abc");
+
+    // Scalar values after NFC: no collation, no folding; a decomposed É sorts with the composed one.
+    std::vector<std::string> letters = {"É",
+                                        "Z",
+                                        "a",
+                                        "",
+                                        "E\xCC\x81"
+                                        "b",
+                                        "A",
+                                        "E",
+                                        "Œ"};
+    std::stable_sort(letters.begin(), letters.end(), kit::Unicode::precedesInCodePointOrder);
+    EXPECT_EQ(letters, (std::vector<std::string>{"", "A", "E", "Z", "a", "É",
+                                                 "E\xCC\x81"
+                                                 "b",
+                                                 "Œ"}));
+    EXPECT_FALSE(kit::Unicode::precedesInCodePointOrder("É", "E\xCC\x81"));
+    EXPECT_FALSE(kit::Unicode::precedesInCodePointOrder("E\xCC\x81", "É"));
+
+    EXPECT_EQ(kit::Unicode::graphemeClusterCount("mangeons"), 8u);
+    EXPECT_EQ(kit::Unicode::graphemeClusterCount("e\xCC\x81t\xC3\xA9"), 3u) << "é written both ways";
+    EXPECT_EQ(kit::Unicode::graphemeClusterCount("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"), 1u) << "a flag";
+    EXPECT_EQ(kit::Unicode::graphemeClusterCount(""), 0u);
 }
 
 TEST(TextFile, ReadsUtf8WithoutItsByteOrderMarkAndFailsWithTheReason) {

@@ -40,11 +40,9 @@ const StoryboardElement* findSegue(const StoryboardElement& element, const std::
 } // namespace
 
 StoryboardSegue::Kind StoryboardSegue::kindFromString(const std::string& text) {
-    static constexpr storyboard::Named<Kind> kinds[] = {{"show", Kind::show},
-                                                        {"showDetail", Kind::showDetail},
-                                                        {"modal", Kind::modal},
-                                                        {"popover", Kind::popover},
-                                                        {"drawer", Kind::drawer}};
+    static constexpr storyboard::Named<Kind> kinds[] = {
+        {"show", Kind::show},       {"showDetail", Kind::showDetail}, {"modal", Kind::modal},
+        {"popover", Kind::popover}, {"drawer", Kind::drawer},         {"preview", Kind::preview}};
     if (auto kind = storyboard::lookupName(text, kinds))
         return *kind;
     throw StoryboardError("unknown segue kind '" + text + "'");
@@ -118,8 +116,12 @@ void Storyboard::validate() const {
 
 void Storyboard::validateSelectionSegues(const StoryboardElement& scene,
                                          const StoryboardElement& element) const {
-    if (auto* segue = element.attribute("selectionSegue"); segue && !findSegue(scene, *segue))
-        throw StoryboardError(where(element) + "no segue '" + *segue + "' in the scene");
+    for (const char* name : {"selectionSegue", "previewSegue", "commit"})
+        if (auto* segue = element.attribute(name); segue && !findSegue(scene, *segue))
+            throw StoryboardError(where(element) + "no segue '" + *segue + "' in the scene");
+    if (auto* segue = element.attribute("previewSegue"))
+        if (findSegue(scene, *segue)->attributeOr("kind", "") != "preview")
+            throw StoryboardError(where(element) + "the segue '" + *segue + "' is no preview segue");
     for (auto& child : element.children)
         validateSelectionSegues(scene, child);
 }
@@ -307,14 +309,30 @@ std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, con
 
 void Storyboard::registerPrototypeCells(TableView& table, const StoryboardElement& element,
                                         ViewController* owner) const {
-    // Rows of prototypes with selectionSegue="..." start that segue of the owner when tapped.
+    // Rows of prototypes with selectionSegue="..." start that segue of the owner when tapped, and
+    // with previewSegue="..." that preview segue when previewed (the cell is the sender of both).
     std::map<std::string, std::string> selectionSegues;
-    for (auto& child : element.children)
-        if (auto* segue = child.attribute("selectionSegue"); segue && child.tag == "prototypeCell")
+    std::map<std::string, std::string> previewSegues;
+    for (auto& child : element.children) {
+        if (child.tag != "prototypeCell")
+            continue;
+        if (auto* segue = child.attribute("selectionSegue"))
             selectionSegues[child.attributeOr("reuseIdentifier", "")] = *segue;
+        if (auto* segue = child.attribute("previewSegue"))
+            previewSegues[child.attributeOr("reuseIdentifier", "")] = *segue;
+    }
+    if ((!selectionSegues.empty() || !previewSegues.empty()) && !owner)
+        throw StoryboardError(where(element) + "only a screen's cells can start segues");
+    if (!previewSegues.empty()) {
+        table.setPreviewHandler(
+            [owner, previewSegues](const IndexPath&, const std::shared_ptr<TableViewCell>& cell) {
+                auto it = previewSegues.find(cell->reuseIdentifier());
+                if (it != previewSegues.end())
+                    owner->triggerSegue(it->second, std::any(cell.get()));
+            },
+            [owner] { owner->endPreview(); });
+    }
     if (!selectionSegues.empty()) {
-        if (!owner)
-            throw StoryboardError(where(element) + "only a screen's cells can start segues");
         table.setSelectionSegueHandler(
             [owner, selectionSegues](const IndexPath&, const std::shared_ptr<TableViewCell>& cell) {
                 if (!cell)
@@ -424,14 +442,18 @@ std::shared_ptr<View> Storyboard::makeSceneView(ViewController& owner, const Sto
 }
 
 StoryboardSegue Storyboard::makeSegue(ViewController& source, const StoryboardElement& scene,
-                                      const std::string& identifier) const {
+                                      const std::string& identifier,
+                                      std::shared_ptr<ViewController> destination) const {
     auto* element = findSegue(scene, identifier);
     if (!element)
         throw StoryboardError(where(scene) + "scene '" + scene.attributeOr("id", "") + "' has no segue '" +
                               identifier + "'");
-    auto destination = instantiateViewController(element->attributeOr("destination", ""));
-    return StoryboardSegue(identifier, StoryboardSegue::kindFromString(element->attributeOr("kind", "")),
-                           &source, destination);
+    if (!destination)
+        destination = instantiateViewController(element->attributeOr("destination", ""));
+    StoryboardSegue segue(identifier, StoryboardSegue::kindFromString(element->attributeOr("kind", "")),
+                          &source, destination);
+    segue.setCommitIdentifier(element->attributeOr("commit", ""));
+    return segue;
 }
 
 } // namespace kit

@@ -43,10 +43,11 @@ public:
     bool hasScene(const std::string& identifier) const { return scenes_.count(identifier) != 0; }
 
     // Used by ViewController: the scene's view hierarchy with its outlets and actions bound,
-    // and a segue of the scene with a fresh destination.
+    // and a segue of the scene with a fresh destination (or the one given).
     std::shared_ptr<View> makeSceneView(ViewController& owner, const StoryboardElement& scene) const;
     StoryboardSegue makeSegue(ViewController& source, const StoryboardElement& scene,
-                              const std::string& identifier) const;
+                              const std::string& identifier,
+                              std::shared_ptr<ViewController> destination = nullptr) const;
     // Builds one element (and its subtree) for `owner`; used for prototype cells too.
     std::shared_ptr<View> buildView(const StoryboardElement& element, const StoryboardOwner& owner,
                                     const std::string& ownerClass, ViewController* retainer) const;
