@@ -1,6 +1,8 @@
 #include "screens/HomeViewController.h"
 
+#include "kit/controllers/Application.h"
 #include "kit/controllers/NavigationController.h"
+#include "kit/controllers/SideMenuNavigationController.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Locale.h"
 #include "kit/foundation/LocalizedString.h"
@@ -18,6 +20,9 @@
 #include "screens/VerbDetailTableViewController.h"
 #include "screens/VerbListTableViewController.h"
 #include "screens/VerbRows.h"
+#include "settings/NavigationDrawerTableTableViewController.h"
+#include "settings/OptionsTableViewController.h"
+#include "settings/SupportEmailSender.h"
 #include "store/SettingsKeys.h"
 
 #include <algorithm>
@@ -250,6 +255,69 @@ void HomeViewController::prepareForSegue(kit::StoryboardSegue& segue, const std:
     if (segue.identifier() == "showSearchResult") {
         if (auto* detail = VerbRows::prepareDetail(segue, *this, queue))
             detail->selectedVerb = selectedSearchResult;
+    } else if (segue.identifier() == "Navigation") {
+        prepareDrawer(segue);
+    } else if (segue.identifier() == "Options") {
+        prepareOptions(segue);
     }
     selectedSearchResult = nullptr;
+}
+
+void HomeViewController::prepareDrawer(kit::StoryboardSegue& segue) {
+    auto menu = std::dynamic_pointer_cast<kit::SideMenuNavigationController>(segue.destination());
+    auto* drawer =
+        menu ? dynamic_cast<NavigationDrawerTableTableViewController*>(menu->topViewController()) : nullptr;
+    if (!drawer)
+        return;
+    // The drawer slides in while this screen slides out under a veil of half its light.
+    auto style = kit::SideMenuPresentationStyle::viewSlideOutMenuIn();
+    style.presentingEndAlpha = 0.5f;
+    kit::SideMenuSettings settings;
+    settings.presentationStyle = style;
+    settings.statusBarEndAlpha = 0;
+    if (auto held = kit::SideMenuManager::defaultManager().leftMenuNavigationController.lock())
+        held->setSettings(settings);
+    menu->setSettings(settings);
+    drawer->delegate = std::dynamic_pointer_cast<HomeViewControllerDelegate>(shared_from_this());
+}
+
+void HomeViewController::prepareOptions(kit::StoryboardSegue& segue) {
+    auto* navigation = dynamic_cast<kit::NavigationController*>(segue.destination().get());
+    auto* options =
+        navigation ? dynamic_cast<OptionsTableViewController*>(navigation->topViewController()) : nullptr;
+    if (!options)
+        return;
+    options->delegate = this;
+    options->queue = queue;
+}
+
+void HomeViewController::showOptions() {
+    performSegue("Options", std::any(this));
+}
+
+void HomeViewController::showMoreApps() {
+    performSegue("MoreApps", std::any(this));
+}
+
+void HomeViewController::contactSupport() {
+    supportEmailSender = std::make_shared<SupportEmailSender>(shared_from_this());
+    supportEmailSender->send();
+}
+
+void HomeViewController::openPrivacyPolicy() {
+    if (auto url = kit::URL::fromString(kit::localizedString("privacy.url")))
+        kit::Application::shared().openURL(*url);
+}
+
+void HomeViewController::optionsDidClose(bool fieldsChanged) {
+    std::weak_ptr<kit::ViewController> weak = shared_from_this();
+    dismiss(true, [weak, fieldsChanged] {
+        auto self = std::static_pointer_cast<HomeViewController>(weak.lock());
+        if (!self || !fieldsChanged)
+            return;
+        self->verbListTableViewController()->loadVerbs();
+        self->historyTableViewController()->loadHistory();
+        kit::NotificationCenter::defaultCenter().post("RefreshConjugations");
+        self->updateCrashReportKeys();
+    });
 }

@@ -8,6 +8,8 @@
 #include "kit/ui/SearchBarDelegate.h"
 #include "kit/ui/TabBarDelegate.h"
 #include "screens/SearchResultsTableViewControllerDelegate.h"
+#include "settings/HomeViewControllerDelegate.h"
+#include "settings/OptionsTableViewControllerDelegate.h"
 #include "store/Verb.h"
 
 #include <memory>
@@ -22,6 +24,7 @@ class View;
 class FavouritesTableViewController;
 class HistoryTableViewController;
 class SearchResultsTableViewController;
+class SupportEmailSender;
 class VerbListTableViewController;
 
 // The screen the user starts on: one of three lists (verbs, favourites, history) chosen with
@@ -30,7 +33,9 @@ class HomeViewController : public kit::ViewController,
                            public kit::TabBarDelegate,
                            public kit::SearchResultsUpdating,
                            public kit::SearchBarDelegate,
-                           public SearchResultsTableViewControllerDelegate {
+                           public SearchResultsTableViewControllerDelegate,
+                           public OptionsTableViewControllerDelegate,
+                           public HomeViewControllerDelegate {
 public:
     ~HomeViewController() override;
 
@@ -49,6 +54,8 @@ public:
     kit::View* contentView = nullptr;
     // The chosen search result, from its choice until the segue to it has been prepared.
     VerbPtr selectedSearchResult;
+    // The sender of the latest support e-mail, kept while its composer is shown.
+    std::shared_ptr<SupportEmailSender> supportEmailSender;
 
     // The tabs' screens, made from the storyboard on first use with the queue held then.
     std::shared_ptr<VerbListTableViewController> verbListTableViewController();
@@ -77,7 +84,17 @@ public:
     void searchResultSelected(const VerbPtr& verb) override;
     void prepareForSegue(kit::StoryboardSegue& segue, const std::any& sender) override;
 
+    // The side drawer's requests, and the settings screen's closing.
+    void showOptions() override;
+    void showMoreApps() override;
+    void contactSupport() override;
+    void openPrivacyPolicy() override;
+    void optionsDidClose(bool fieldsChanged) override;
+
 private:
+    // The segue preparation's branches for the side drawer and the settings screen.
+    void prepareDrawer(kit::StoryboardSegue& segue);
+    void prepareOptions(kit::StoryboardSegue& segue);
     void showTab(kit::TabBarItem* item, const std::shared_ptr<kit::ViewController>& screen);
     template <typename Screen>
     std::shared_ptr<Screen> tabScreen(std::shared_ptr<Screen>& slot, const char* identifier);
