@@ -1,10 +1,8 @@
-// Screenshots of the settings screens, for people to look at.
+// Screenshots of the side drawer over the home screen, the settings screen and the more-apps
+// screen, each reached as the user reaches it, for people to look at.
 #include "kit/controllers/NavigationController.h"
-#include "kit/controllers/SideMenuNavigationController.h"
-#include "kit/controllers/SplitViewController.h"
-#include "kit/foundation/MainQueue.h"
-#include "kit/storyboard/Storyboard.h"
-#include "support/AppLaunch.h"
+#include "kit/ui/BarButtonItem.h"
+#include "support/HomeScreen.h"
 #include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
@@ -12,39 +10,36 @@
 
 namespace {
 
-kit::ViewController* home(test::AppLaunch& app) {
-    auto* split = dynamic_cast<kit::SplitViewController*>(app.delegate->window->rootViewController());
-    auto* nav = dynamic_cast<kit::NavigationController*>(split->viewControllers().front().get());
-    return nav->topViewController();
-}
-
-void presentScene(test::AppLaunch& app, const std::string& scene) {
-    auto controller = kit::Storyboard::named("Main")->instantiateViewController(scene);
-    if (auto drawer = std::dynamic_pointer_cast<kit::SideMenuNavigationController>(controller)) {
-        kit::SideMenuSettings settings;
-        settings.presentationStyle.presentingEndAlpha = 0.5;
-        drawer->setSettings(settings);
+struct Look {
+    test::HomeScreen screen;
+    HomeViewController& home = *screen.home();
+    bool settled(const std::function<void()>& open) {
+        open();
+        return test::runMainQueueUntil([&] {
+            auto* shown = home.presentedViewController();
+            auto* nav = dynamic_cast<kit::NavigationController*>(shown);
+            return shown && shown->isVisible() && (!nav || nav->topViewController()->isVisible());
+        });
     }
-    home(app)->present(controller, true);
-    kit::MainQueue::runFor(0.6);
+    bool save(const std::string& name) { return test::saveScreenshot(*screen.app->delegate->window, name); }
+};
+
+TEST(SettingsLook, TheDrawerOverTheHomeScreen) {
+    Look look;
+    ASSERT_TRUE(look.settled([&] { look.home.navigationItem().leftBarButtonItem()->trigger(); }));
+    EXPECT_TRUE(look.save("drawer"));
 }
 
-TEST(SettingsLook, Drawer) {
-    test::AppLaunch app;
-    presentScene(app, "NavigationDrawer");
-    EXPECT_TRUE(test::saveScreenshot(*app.delegate->window, "drawer"));
+TEST(SettingsLook, TheSettingsScreen) {
+    Look look;
+    ASSERT_TRUE(look.settled([&] { look.home.showOptions(); }));
+    EXPECT_TRUE(look.save("settings"));
 }
 
-TEST(SettingsLook, Options) {
-    test::AppLaunch app;
-    presentScene(app, "OptionsNavigation");
-    EXPECT_TRUE(test::saveScreenshot(*app.delegate->window, "settings"));
-}
-
-TEST(SettingsLook, MoreApps) {
-    test::AppLaunch app;
-    presentScene(app, "MoreAppsNavigation");
-    EXPECT_TRUE(test::saveScreenshot(*app.delegate->window, "more-apps"));
+TEST(SettingsLook, TheMoreAppsScreen) {
+    Look look;
+    ASSERT_TRUE(look.settled([&] { look.home.showMoreApps(); }));
+    EXPECT_TRUE(look.save("more-apps"));
 }
 
 } // namespace
