@@ -26,6 +26,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 const std::vector<test::FixtureVerb> kVerbs = {
@@ -218,6 +221,23 @@ TEST_F(RequestsTest, ClearingTheHistoryFromTheSettingsEmptiesTheHistoryList) {
     EXPECT_TRUE(screen.query("SELECT * FROM history").empty());
     done(*options);
     EXPECT_EQ(conjugationRefreshes, 0) << "a cleared history is no change of the settings";
+}
+
+TEST_F(RequestsTest, APrivacyAddressThatDoesNotParseOpensNothing) {
+    // The package's English table, with the privacy address replaced.
+    const std::string folder = screen.fixture.resourcesPath() + "/en.lproj";
+    const auto real = std::filesystem::read_symlink(folder);
+    std::filesystem::remove(folder);
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder + "/Localizable.strings") << "\"privacy.url\" = \"not an address\";\n";
+    kit::reloadLocalizedStringsForTesting();
+    home.openPrivacyPolicy();
+    EXPECT_TRUE(opened.empty());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory_symlink(real, folder);
+    kit::reloadLocalizedStringsForTesting();
+    home.openPrivacyPolicy();
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 } // namespace
