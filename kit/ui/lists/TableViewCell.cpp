@@ -1,6 +1,7 @@
 #include "kit/ui/lists/TableViewCell.h"
 
 #include "kit/ui/Button.h"
+#include "kit/ui/detail/FocusRing.h"
 #include "kit/ui/lists/TableView.h"
 
 #include <QPainter>
@@ -104,6 +105,7 @@ void TableViewCell::setHighlighted(bool highlighted, bool animated) {
 }
 
 void TableViewCell::prepareForReuse() {
+    setShowsFocusRing(false);
     setSelected(false);
     setHighlighted(false);
     setSwipeOffset(0);
@@ -113,6 +115,13 @@ double TableViewCell::accessoryWidth() const {
     if (accessoryView_)
         return accessoryView_->frame().width() + kMargin;
     return accessoryType_ == AccessoryType::None ? 0 : kIndicatorWidth + kMargin;
+}
+
+void TableViewCell::setShowsFocusRing(bool shows) {
+    if (focusRing_ == shows)
+        return;
+    focusRing_ = shows;
+    setNeedsDisplay();
 }
 
 void TableViewCell::setSwipeOffset(double offset) {
@@ -215,6 +224,9 @@ void TableViewCell::drawBackground(QPainter& painter) {
 }
 
 void TableViewCell::draw(QPainter& painter) {
+    if (focusRing_)
+        FocusRing::draw(painter, QRectF(0, 0, frame().width() - trailingInset_, frame().height()),
+                        FocusRing::colorFor(table_ ? table_->widget() : widget()));
     if (accessoryView_ || accessoryType_ == AccessoryType::None)
         return;
     const Rect b = bounds();

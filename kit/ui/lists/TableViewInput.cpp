@@ -1,10 +1,12 @@
 #include "kit/ui/lists/TableView.h"
 
 #include "kit/ui/Button.h"
+#include "kit/ui/detail/FocusRing.h"
 #include "kit/ui/lists/detail/TableInteraction.h"
 #include "kit/ui/lists/detail/TableSwipe.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -75,6 +77,7 @@ void TableView::moveKeyRow(int step) {
     scrollToRow(ip, ScrollPosition::None, false);
     if (auto cell = cellForRow(ip))
         cell->setHighlighted(true);
+    updateFocusRing();
 }
 
 bool TableView::handleEvent(QEvent* event) {
@@ -104,6 +107,8 @@ bool TableView::handleEvent(QEvent* event) {
             if (auto cell = cellForRow(*in.pressRow);
                 cell && cell->selectionStyle() != TableViewCell::SelectionStyle::None)
                 cell->setHighlighted(true);
+        if (in.pressRow && !swipe_ && previewShow_)
+            in.previewHold.start();
         event->accept();
         return true;
     }
@@ -111,6 +116,8 @@ bool TableView::handleEvent(QEvent* event) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (in.mode == TableInteraction::Mode::None || !(me->buttons() & Qt::LeftButton))
             return false;
+        if (in.mode == TableInteraction::Mode::Previewing)
+            return true;
         const QPointF d = me->position() - in.pressPos;
         if (in.mode == TableInteraction::Mode::Pending) {
             if (std::abs(d.x()) > kDragThreshold && std::abs(d.x()) > std::abs(d.y()) && in.pressRow) {
@@ -124,6 +131,8 @@ bool TableView::handleEvent(QEvent* event) {
                 in.mode =
                     isScrollEnabled() ? TableInteraction::Mode::Scrolling : TableInteraction::Mode::None;
             }
+            if (in.mode != TableInteraction::Mode::Pending)
+                in.previewHold.stop();
             if (in.mode != TableInteraction::Mode::Pending && in.pressRow)
                 if (auto cell = cellForRow(*in.pressRow); cell && selected_ != in.pressRow)
                     cell->setHighlighted(false);
@@ -141,6 +150,15 @@ bool TableView::handleEvent(QEvent* event) {
             return false;
         const auto mode = in.mode;
         in.mode = TableInteraction::Mode::None;
+        in.previewHold.stop();
+        if (mode == TableInteraction::Mode::Previewing) {
+            if (previewEnd_) {
+                auto end = previewEnd_;
+                end();
+            }
+            event->accept();
+            return true;
+        }
         if (in.pressRow)
             if (auto cell = cellForRow(*in.pressRow); cell && selected_ != in.pressRow)
                 cell->setHighlighted(false);
@@ -196,6 +214,10 @@ bool TableView::handleEvent(QEvent* event) {
     }
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
+        if (!keyboardFocus_ && ke->key() != Qt::Key_Escape) {
+            keyboardFocus_ = true;
+            updateFocusRing();
+        }
         // The keyboard reaches a button inside a row through its row: Enter or Space presses it.
         const bool press =
             ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Space;
@@ -224,6 +246,11 @@ bool TableView::handleEvent(QEvent* event) {
                 tapRow(*keyRow_);
             }
             return true;
+        case Qt::Key_Space:
+            if (!keyRow_ || !previewShow_ || swipe_)
+                return false;
+            previewRow(*keyRow_);
+            return true;
         case Qt::Key_Left:
         case Qt::Key_Menu:
             if (keyRow_ && showTrailingSwipeActions(*keyRow_) && swipe_ && !swipe_->buttons.empty())
@@ -251,6 +278,15 @@ bool TableView::handleEvent(QEvent* event) {
             return false;
         }
     }
+    case QEvent::FocusIn:
+        // Focus coming back from a popup or a preview keeps the ring as it was.
+        if (const auto reason = static_cast<QFocusEvent*>(event)->reason(); reason != Qt::PopupFocusReason)
+            keyboardFocus_ = FocusRing::marks(reason);
+        updateFocusRing();
+        return false;
+    case QEvent::FocusOut:
+        updateFocusRing();
+        return false;
     case QEvent::ContextMenu:
         return true; // a right-click shows the swipe actions instead
     default:
