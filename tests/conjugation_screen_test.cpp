@@ -2,9 +2,11 @@
 // table, cards, export, keyboard and the window's width.
 #include "kit/controllers/ActivityViewController.h"
 #include "kit/controllers/NavigationController.h"
+#include "kit/controllers/SplitViewController.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/LocalizedString.h"
+#include "kit/foundation/MainQueue.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/services/CrashReporter.h"
@@ -19,17 +21,21 @@
 #include "kit/ui/Toolbar.h"
 #include "kit/ui/lists/CollectionView.h"
 #include "kit/ui/lists/TableView.h"
+#include "screens/HomeViewController.h"
 #include "screens/TenseTable.h"
 #include "screens/VerbCollectionViewCell.h"
 #include "screens/VerbCollectionViewHeader.h"
 #include "screens/VerbDetailTableViewController.h"
 #include "shell/StoryboardClasses.h"
 #include "store/SettingsKeys.h"
+#include "support/AppLaunch.h"
 #include "support/ConjugationScreen.h"
 #include "support/FixtureDatabase.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -536,23 +542,55 @@ TEST_F(ConjugationScreenTest, EveryControlIsReachedByTabButNotEachPlayButton) {
     }
 }
 
+// The app's window as the user sees it after choosing "se lever": beside the home screen as cards
+// when wide; alone, as the subjunctive's table, when narrow.
 TEST_F(ConjugationScreenTest, ScreenshotsOfSeLeverWideAndNarrow) {
-    test::VerbsDatabase db;
-    {
-        test::ConjugationScreen wide(db.verb("se lever"), db.queue, 1100);
-        ASSERT_FALSE(wide.screen->collectionView->isHidden());
-        auto* card =
-            dynamic_cast<VerbCollectionViewCell*>(wide.screen->collectionView->cellForItem({0, 1}).get());
-        ASSERT_NE(card, nullptr);
-        EXPECT_EQ(card->verb4Label->text(), "sommes levé(e)s");
-        EXPECT_TRUE(wide.saveScreenshot("conjugation-se-lever-wide"));
-    }
-    {
-        test::ConjugationScreen narrow(db.verb("se lever"), db.queue, 420);
-        narrow.screen->verbTypeSegmentedControl->selectSegmentByUser(1);
-        narrow.settle();
-        ASSERT_FALSE(narrow.screen->tableView->isHidden());
-        EXPECT_EQ(narrow.screen->tableView->cellForRow({1, 0})->textLabel()->text(), "que je me");
-        EXPECT_TRUE(narrow.saveScreenshot("conjugation-se-lever-narrow"));
+    for (bool phone : {false, true}) {
+        test::AppLaunch app(phone);
+        auto* split = dynamic_cast<kit::SplitViewController*>(app.delegate->window->rootViewController());
+        auto* home = dynamic_cast<HomeViewController*>(
+            static_cast<kit::NavigationController*>(split->viewControllers().front().get())
+                ->topViewController());
+        ASSERT_NE(home, nullptr);
+        auto rows = test::querySql(app.delegate->databaseURL().path(),
+                                   "SELECT _id, english FROM verb WHERE french = 'se lever'");
+        ASSERT_EQ(rows.size(), 1u);
+        auto verb = std::make_shared<Verb>();
+        verb->id = std::stoll(rows[0][0]);
+        verb->french = "se lever";
+        verb->english = rows[0][1];
+        home->searchResultSelected(verb);
+        kit::MainQueue::runFor(0.5); // the column's transition
+
+        // The screen on top of the detail column, or of the one stack when collapsed.
+        auto* column = static_cast<kit::NavigationController*>(split->viewControllers().back().get());
+        auto* top = phone ? static_cast<kit::NavigationController*>(split->viewControllers().front().get())
+                                ->topViewController()
+                          : column->topViewController();
+        Screen* screen = dynamic_cast<Screen*>(top);
+        if (!screen) // a detail column shown by its navigation controller
+            if (auto* nav = dynamic_cast<kit::NavigationController*>(top))
+                screen = dynamic_cast<Screen*>(nav->topViewController());
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->selectedVerb, verb);
+        if (phone) {
+            screen->verbTypeSegmentedControl->selectSegmentByUser(1);
+            ASSERT_FALSE(screen->tableView->isHidden());
+            EXPECT_EQ(screen->tableView->cellForRow({1, 0})->textLabel()->text(), "que je me");
+            EXPECT_EQ(screen->tableView->cellForRow({1, 0})->detailTextLabel()->text(), "lève");
+        } else {
+            ASSERT_FALSE(screen->collectionView->isHidden());
+            auto* card =
+                dynamic_cast<VerbCollectionViewCell*>(screen->collectionView->cellForItem({0, 1}).get());
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(card->verb4Label->text(), "sommes levé(e)s");
+        }
+        app.delegate->window->view()->layoutIfNeeded();
+        kit::MainQueue::runFor(0.05);
+        const std::string folder = kit::Bundle::main().resourcePath() + "/../screenshots";
+        QDir().mkpath(QString::fromStdString(folder));
+        const std::string name =
+            phone ? "/conjugation-se-lever-narrow.png" : "/conjugation-se-lever-wide.png";
+        EXPECT_TRUE(app.delegate->window->widget()->grab().save(QString::fromStdString(folder + name)));
     }
 }

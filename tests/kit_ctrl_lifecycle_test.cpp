@@ -1,4 +1,5 @@
 #include "kit/controllers/NavigationController.h"
+#include "kit/controllers/SearchController.h"
 #include "kit/controllers/ViewController.h"
 #include "kit/controllers/Window.h"
 #include "kit/foundation/MainQueue.h"
@@ -202,3 +203,19 @@ TEST(MainQueue, DelayedCallRunsOnlyAfterItsDelay) {
 }
 
 } // namespace
+
+TEST(ViewControllerLifecycle, APushedScreenFillsTheContentUnderTheBarItGets) {
+    // From a screen with a search bar under its title to one without: the bar gets lower.
+    for (bool animated : {false, true}) {
+        Shown shown;
+        auto search = std::make_shared<kit::SearchController>(std::make_shared<kit::ViewController>());
+        shown.root->navigationItem().setSearchController(search);
+        shown.window.view()->layoutIfNeeded();
+        auto next = std::make_shared<kit::ViewController>();
+        shown.nav->pushViewController(next, animated);
+        kit::MainQueue::runFor(0.5);
+        const double bar = shown.nav->navigationBar().frame().height();
+        EXPECT_EQ(next->view()->frame().height(), shown.nav->view()->frame().height() - bar) << animated;
+        EXPECT_EQ(next->view()->frame().y(), 0);
+    }
+}

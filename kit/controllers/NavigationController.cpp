@@ -175,13 +175,14 @@ void NavigationController::transition(ViewController* from, const std::shared_pt
     if (shown && to)
         to->beginAppearanceTransition(true, animated);
     std::shared_ptr<View> toView = to ? to->viewShared() : nullptr;
+    // The bar first: its height for the new top (a search bar or none) sets the content's.
+    updateBar();
     Rect bounds = content_->bounds();
     if (toView) {
         toView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
         toView->setFrame(bounds);
         content_->addSubview(toView);
     }
-    updateBar();
     std::shared_ptr<View> fromView = from && from->isViewLoaded() ? from->viewShared() : nullptr;
     double w = bounds.width();
     runTransition(
