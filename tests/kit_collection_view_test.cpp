@@ -141,7 +141,7 @@ public:
     std::vector<KeyboardPart> keyboardParts() override {
         std::vector<KeyboardPart> parts;
         for (int i = 0; i < shown; ++i)
-            parts.push_back({lines[std::size_t(i)].get(), buttons[std::size_t(i)].get()});
+            parts.push_back({lines[std::size_t(i)]->frame(), buttons[std::size_t(i)].get()});
         return parts;
     }
 };
@@ -243,4 +243,21 @@ TEST(CollectionViewTest, TheKeyboardWalksThePartsOfTheCardsAndPressesTheirContro
     view.reloadData();
     send(w, QEvent::FocusIn);
     EXPECT_EQ(view.keyboardFocusedPart(), (std::pair<IndexPath, int>{{0, 0}, 0}));
+}
+
+TEST(CollectionViewTest, AHiddenCollectionViewCountsItsItemsButMakesCardsOnlyOnceShown) {
+    Cards cards;
+    QWidget window;
+    window.resize(700, 700);
+    CollectionView view({0, 0, 700, 700});
+    view.widget()->setParent(&window);
+    view.setHidden(true);
+    window.show();
+    cards.attach(view);
+    view.reloadData();
+    EXPECT_EQ(view.numberOfItems(0), 8);
+    EXPECT_EQ(cards.cellsMade, 0);
+    view.setHidden(false);
+    EXPECT_EQ(titleOf(view, {0, 0}), "tense 0");
+    view.widget()->setParent(nullptr);
 }

@@ -495,3 +495,19 @@ TEST_F(TableViewTest, EnterOrSpaceOnARowPressesTheButtonInItsAccessory) {
     EXPECT_EQ(played, (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(rows.selections.size(), 1u) << "pressing the button does not select the row";
 }
+
+TEST_F(TableViewTest, AHiddenTableKnowsItsRowsButMakesCellsOnlyOnceShown) {
+    QWidget window;
+    window.resize(320, 440);
+    table->widget()->setParent(&window);
+    table->setHidden(true);
+    window.show();
+    load({numbered("form ", 20)});
+    EXPECT_EQ(table->numberOfRows(0), 20) << "the data source was read";
+    EXPECT_EQ(rows.cellsMade, 0);
+    EXPECT_EQ(table->cellForRow({0, 0}), nullptr);
+    table->setHidden(false);
+    EXPECT_GT(rows.cellsMade, 0);
+    EXPECT_EQ(textAt(*table, {0, 0}), "form 0");
+    table->widget()->setParent(nullptr);
+}

@@ -187,6 +187,12 @@ void CollectionView::layoutVisible() {
     laying_ = true;
     if (needsReload_)
         reloadNow();
+    // A hidden collection view knows its items but makes no cells: that waits until it is shown.
+    if (isHidden()) {
+        layoutDeferred_ = true;
+        laying_ = false;
+        return;
+    }
     if (layoutDirty_)
         computeLayout();
     const Rect sight{0, contentOffset().y, frame().width(), frame().height()};
@@ -381,9 +387,9 @@ std::optional<Rect> CollectionView::partFrame(const std::pair<IndexPath, int>& p
     auto parts = cell->keyboardParts();
     if (part.second < 0 || part.second >= int(parts.size()))
         return std::nullopt;
-    View* area = parts[std::size_t(part.second)].area ? parts[std::size_t(part.second)].area : cell.get();
-    const QPoint origin = area->widget()->mapTo(contentWidget(), QPoint(0, 0));
-    return Rect{double(origin.x()), double(origin.y()), area->frame().width(), area->frame().height()};
+    const Rect area = parts[std::size_t(part.second)].area;
+    const Rect cellFrame = cell->frame();
+    return area.isEmpty() ? cellFrame : area.offsetBy(cellFrame.x(), cellFrame.y());
 }
 
 bool CollectionView::pressKeyPart() {
@@ -430,6 +436,12 @@ std::optional<Rect> CollectionView::keyboardFocusFrame() const {
 
 bool CollectionView::handleEvent(QEvent* event) {
     switch (event->type()) {
+    case QEvent::Show:
+        if (layoutDeferred_) {
+            layoutDeferred_ = false;
+            layoutVisible();
+        }
+        break;
     case QEvent::FocusIn: {
         // As desktops do, focus that the keyboard moved is marked; a click is not.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();

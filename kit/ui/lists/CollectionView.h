@@ -21,7 +21,8 @@
 namespace kit {
 
 // Items laid out by a flow layout, scrolled vertically. As with the table, only the items and
-// section headers in sight have views; they are reused by identifier.
+// section headers in sight have views; they are reused by identifier, and a hidden view makes none
+// until it is shown.
 class CollectionView : public ScrollView {
 public:
     static constexpr const char* ElementKindSectionHeader = "SectionHeader";
@@ -105,6 +106,7 @@ private:
     IndexedViews<CollectionViewCell> visible_;
     std::map<int, std::shared_ptr<CollectionReusableView>> headers_;
     bool needsReload_ = true;
+    bool layoutDeferred_ = false; // laid out while hidden: done when shown
     bool layoutDirty_ = true;
     bool laying_ = false;
     std::optional<IndexPath> pressed_;

@@ -25,7 +25,7 @@ public:
     // there: press the part's control, or, without one, select the item. By default the cell
     // is one part; a cell with nothing to reach answers none and is passed over.
     struct KeyboardPart {
-        View* area = nullptr;       // ringed while it has the focus; null: the whole cell
+        Rect area; // in the cell's coordinates, ringed while it has the focus; empty: the whole cell
         Control* control = nullptr; // pressed by Enter or Space; null: the item is selected
     };
     virtual std::vector<KeyboardPart> keyboardParts() { return {KeyboardPart{}}; }

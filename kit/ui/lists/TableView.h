@@ -30,7 +30,8 @@ struct TableSwipe;
 // back to a pool per reuse identifier and are handed out again by dequeueReusableCell. Row heights are
 // fixed, given by the delegate, or measured from the cells (self-sizing), with an estimate for rows
 // not yet seen. Coordinates of the table (indexPathForRow, rectForRow, converted points) are content
-// coordinates: bounds().origin is the scroll position.
+// coordinates: bounds().origin is the scroll position. A hidden table reads its sections and rows
+// from the data source but makes no cells until it is shown.
 class TableView : public ScrollView {
 public:
     enum class Style { Plain, Grouped, InsetGrouped };
@@ -198,6 +199,7 @@ private:
     IndexedViews<TableViewCell> visible_;
     std::vector<Section> sections_;
     bool needsReload_ = true;
+    bool layoutDeferred_ = false; // laid out while hidden: done when shown
     double contentHeight_ = 0;
     bool offsetsDirty_ = true;
     bool laying_ = false;

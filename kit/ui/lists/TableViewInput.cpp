@@ -289,6 +289,12 @@ bool TableView::handleEvent(QEvent* event) {
         return false;
     case QEvent::ContextMenu:
         return true; // a right-click shows the swipe actions instead
+    case QEvent::Show:
+        if (layoutDeferred_) {
+            layoutDeferred_ = false;
+            layoutVisible();
+        }
+        return ScrollView::handleEvent(event);
     default:
         return ScrollView::handleEvent(event);
     }

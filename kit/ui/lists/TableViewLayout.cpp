@@ -178,6 +178,12 @@ void TableView::layoutVisible() {
     laying_ = true;
     if (needsReload_)
         reloadNow();
+    // A hidden table knows its rows but makes no cells: that waits until it is shown.
+    if (isHidden()) {
+        layoutDeferred_ = true;
+        laying_ = false;
+        return;
+    }
     if (offsetsDirty_)
         rebuildOffsets();
     const double width = frame().width();
