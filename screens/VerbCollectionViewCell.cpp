@@ -2,8 +2,10 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Color.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/ProgressRing.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 VerbCollectionViewCell::VerbCollectionViewCell() : VerbCollectionViewCell(kit::Rect{0, 0, 300, 300}) {}
@@ -77,11 +79,18 @@ std::vector<kit::CollectionViewCell::KeyboardPart> VerbCollectionViewCell::keybo
         Line l = line(n);
         if (!l.placeholder || l.placeholder->isHidden() || !l.audioButton)
             continue;
-        // The whole line is ringed: the view that holds its pronoun, form and audio area.
-        kit::View* area = l.placeholder->superview() && l.placeholder->superview() != contentView()
-                              ? l.placeholder->superview()
-                              : l.placeholder;
-        parts.push_back({area, l.audioButton.get()});
+        // The whole line is ringed: its audio area, pronoun and form, a little beyond them.
+        kit::Rect area = l.placeholder->frame();
+        for (kit::View* label :
+             {static_cast<kit::View*>(l.pronounLabel), static_cast<kit::View*>(l.verbLabel)})
+            if (label) {
+                const kit::Rect f = label->frame();
+                const double minX = std::min(area.minX(), f.minX()), minY = std::min(area.minY(), f.minY());
+                area = {minX, minY, std::max(area.maxX(), f.maxX()) - minX,
+                        std::max(area.maxY(), f.maxY()) - minY};
+            }
+        const kit::Point origin = contentView()->convertPointTo({0, 0}, this);
+        parts.push_back({area.insetBy({-2, -4, -2, -4}).offsetBy(origin.x, origin.y), l.audioButton.get()});
     }
     return parts;
 }
