@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QToolButton>
@@ -513,6 +514,30 @@ TEST_F(ConjugationScreenTest, ExportFailuresAreReportedAndShowNothing) {
     EXPECT_EQ(kit::CrashReporter::shared().lines().back().rfind("Unable to export. An error occurred. ", 0),
               0u)
         << kit::CrashReporter::shared().lines().back();
+}
+
+TEST_F(ConjugationScreenTest, TheFocusedCardLineIsRingedInsideTheCard) {
+    test::VerbsDatabase db;
+    test::ConjugationScreen shown(db.verb("se lever"), db.queue, 1100);
+    kit::CollectionView& cards = *shown.screen->collectionView;
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(cards.widget(), &focus);
+    pressKeys(cards.widget(), Qt::Key_Right);
+    pressKeys(cards.widget(), Qt::Key_Down);
+    pressKeys(cards.widget(), Qt::Key_Down);
+    auto ring = cards.keyboardFocusFrame();
+    ASSERT_TRUE(ring);
+    const kit::Rect card = cards.frameForItem({0, 1});
+    auto* cell = dynamic_cast<VerbCollectionViewCell*>(cards.cellForItem({0, 1}).get());
+    ASSERT_NE(cell, nullptr);
+    // Round the third line: its ring, pronoun and form, within the card.
+    const kit::Point line = cell->pronoun3Label->convertPointTo({0, 0}, &cards);
+    EXPECT_GE(ring->minX(), card.minX());
+    EXPECT_LE(ring->maxX(), card.maxX());
+    EXPECT_LE(ring->minY(), line.y);
+    EXPECT_GE(ring->maxY(), line.y + cell->pronoun3Label->frame().height());
+    EXPECT_LE(ring->minX(), cell->progressViewPlaceholder3->convertPointTo({0, 0}, &cards).x);
+    EXPECT_TRUE(shown.saveScreenshot("conjugation-keyboard-focus"));
 }
 
 TEST_F(ConjugationScreenTest, EveryControlIsReachedByTabButNotEachPlayButton) {
