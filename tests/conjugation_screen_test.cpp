@@ -37,6 +37,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPrinter>
 #include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -412,7 +413,20 @@ TEST_F(ConjugationScreenTest, CardsShowTheCaptionAndUpToSixLines) {
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->titleLabel->text(), "parler (speak)");
 
-    // A card whose item names no tense is captioned with nothing.
+    // A tense without forms keeps its card: the caption over six blank lines.
+    pressKeys(shown.window.widget(), Qt::Key_1, Qt::ControlModifier);
+    VerbCollectionViewCell* perfect = card(1);
+    ASSERT_NE(perfect, nullptr);
+    EXPECT_EQ(perfect->titleLabel->text(), kit::localizedString("tense.ind.presentperfect"));
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_TRUE(perfect->line(n).placeholder->isHidden()) << n;
+    // The French captions, as the table's, from the next reload on.
+    kit::UserDefaults::standard().setBool(SettingsKeys::ShowTranslated, true);
+    screen.refreshConjugations();
+    EXPECT_EQ(card(1)->titleLabel->text(), kit::localizedString("tense.ind.presentperfect_french"));
+
+    // A card whose item names no tense (the sixth of "other") is captioned with nothing.
+    pressKeys(shown.window.widget(), Qt::Key_4, Qt::ControlModifier);
     auto stray =
         std::dynamic_pointer_cast<VerbCollectionViewCell>(screen.cellForConjugationItem(cards, {0, 5}));
     EXPECT_EQ(stray->titleLabel->text(), "");
@@ -486,6 +500,21 @@ TEST_F(ConjugationScreenTest, ExportOffersTheShareSheetAtTheExportButtonWithoutF
     EXPECT_NE(text.find("nous nous serions levé(e)s"), std::string::npos);
     shown.settle(0.5);
     EXPECT_EQ(screen.presentedViewController(), nullptr);
+
+    // Printing: the HTML document goes to the printer (here one that writes a PDF file).
+    screen.exportOptions({});
+    sheet = dynamic_cast<kit::ActivityViewController*>(screen.presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    bool printed = false;
+    kit::ActivityViewController::setPrintRunner([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(folder.file("printed.pdf")));
+        return printed = true;
+    });
+    sheet->performActivity(kit::ActivityViewController::print);
+    kit::ActivityViewController::setPrintRunner({});
+    EXPECT_TRUE(printed);
+    EXPECT_GT(std::filesystem::file_size(folder.file("printed.pdf")), 1000u);
 }
 
 TEST_F(ConjugationScreenTest, ExportFailuresAreReportedAndShowNothing) {
