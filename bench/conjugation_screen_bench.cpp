@@ -120,8 +120,10 @@ BENCHMARK(BM_Reference_OpenTheScreenWithoutAVerb)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// Wide (cards on show) and narrow (the table on show).
+// Wide (cards on show) and narrow (the table on show); with the history on (as by default: a
+// durable write at each opening) and off, which leaves the reading alone.
 void BM_OpenVerb(benchmark::State& state) {
+    kit::UserDefaults::standard().setBool("UseHistory", state.range(1) != 0);
     kit::Window window;
     window.resize({double(state.range(0)), 720});
     window.makeKeyAndVisible();
@@ -134,11 +136,13 @@ void BM_OpenVerb(benchmark::State& state) {
             opened.screen->tableView->numberOfSections() != 9)
             throw std::runtime_error("the verb did not load");
     }
+    kit::UserDefaults::standard().removeObjectForKey("UseHistory");
 }
 BENCHMARK(BM_OpenVerb)
-    ->Arg(1100)
-    ->Arg(420)
-    ->ArgName("width")
+    ->Args({1100, 1})
+    ->Args({420, 1})
+    ->Args({1100, 0})
+    ->ArgNames({"width", "history"})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
