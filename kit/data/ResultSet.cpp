@@ -1,11 +1,13 @@
 #include "kit/data/ResultSet.h"
 
+#include "kit/data/detail/StatementCache.h"
+
 #include <sqlite3.h>
 
 namespace kit {
 
-ResultSet::ResultSet(sqlite3_stmt* statement, std::weak_ptr<void> connection)
-    : statement_(statement), connection_(std::move(connection)) {
+ResultSet::ResultSet(sqlite3_stmt* statement, std::weak_ptr<detail::StatementOwner> owner)
+    : statement_(statement), owner_(std::move(owner)) {
     int count = sqlite3_column_count(statement_);
     for (int i = 0; i < count; ++i) {
         // The first column of a name wins, as a lookup by name would expect.
@@ -18,8 +20,8 @@ ResultSet::~ResultSet() {
 }
 
 void ResultSet::close() {
-    if (live())
-        sqlite3_finalize(statement_);
+    if (auto owner = owner_.lock())
+        owner->statements->giveBack(statement_);
     statement_ = nullptr;
 }
 

@@ -10,9 +10,12 @@ struct sqlite3_stmt;
 namespace kit {
 
 class DatabaseHandle;
+namespace detail {
+struct StatementOwner;
+}
 
 // The rows of one query, stepped one by one; columns are read by name. A NULL reads
-// as 0, 0.0, "" or false. Closed by `close`, when destroyed, or with its connection.
+// as 0, 0.0, "" or false. Closed by `close`, when destroyed, or when its handle closes.
 class ResultSet {
 public:
     ~ResultSet();
@@ -34,14 +37,16 @@ public:
 
 private:
     friend class DatabaseHandle;
-    ResultSet(sqlite3_stmt* statement, std::weak_ptr<void> connection);
+    ResultSet(sqlite3_stmt* statement, std::weak_ptr<detail::StatementOwner> owner);
     int columnIndex(const std::string& name) const;
 
-    bool live() const { return statement_ && !connection_.expired(); }
+    bool live() const { return statement_ && !owner_.expired(); }
 
+    // Leased from the handle's statements and given back by `close`.
     sqlite3_stmt* statement_;
-    // Expires when the connection closes, which finalises every statement it still has.
-    std::weak_ptr<void> connection_;
+    // Expires when the handle closes, which takes back every statement it leased: the
+    // statement may then serve another query and is never touched here again.
+    std::weak_ptr<detail::StatementOwner> owner_;
     std::map<std::string, int> columns_;
     bool error_ = false;
 };
