@@ -10,17 +10,27 @@
 namespace kit {
 
 namespace {
-// Connection settings for a read-mostly database that is opened once per launch.
+// Connection settings for a read-mostly database of some tens of megabytes that is opened
+// once per launch and searched end to end.
 void configureConnection(sqlite3* db) {
     sqlite3_busy_timeout(db, 2000);
-    sqlite3_exec(db, "PRAGMA cache_size = -16000", nullptr, nullptr, nullptr);
+    // 32 MiB, so that the largest index a full search walks stays cached from one search to
+    // the next (SQLite's default of 2 MiB holds a tenth of it); pages are only taken as
+    // they are read, so a small file costs no more than before.
+    sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    // Reading through a mapping of the file spares a system call and a copy per page. The
+    // pages stay the system's own file cache, shared and never dirty: SQLite still writes
+    // with write(), and a file that is replaced is renamed over, never truncated in place.
+    sqlite3_exec(db, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
 }
 
 sqlite3* openConnection(const std::string& path) {
     sqlite3* db = nullptr;
-    // Never create a missing file: a missing database means no queue.
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Never create a missing file: a missing database means no queue. A handle serves one
+    // closure at a time, so SQLite need not lock the connection at each of its calls (two
+    // per column read).
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;

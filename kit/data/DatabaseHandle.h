@@ -33,7 +33,7 @@ class StatementCache;
 struct StatementOwner;
 } // namespace detail
 
-// One connection, lent by DatabaseQueue::withDatabase.
+// One connection, lent by DatabaseQueue::withDatabase; used by one thread at a time.
 //
 // `close` ends the handle's use: its open result sets are finished (they read no further
 // rows), a transaction left open is rolled back, every statement fails until `reopen`, and
