@@ -9,9 +9,15 @@ namespace kit {
 ResultSet::ResultSet(sqlite3_stmt* statement, std::weak_ptr<detail::StatementOwner> owner)
     : statement_(statement), owner_(std::move(owner)) {
     int count = sqlite3_column_count(statement_);
+    columns_.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
+        std::string name = sqlite3_column_name(statement_, i);
         // The first column of a name wins, as a lookup by name would expect.
-        columns_.emplace(sqlite3_column_name(statement_, i), i);
+        bool seen = false;
+        for (const auto& column : columns_)
+            seen = seen || column.name == name;
+        if (!seen)
+            columns_.push_back({std::move(name), i});
     }
 }
 
@@ -38,8 +44,17 @@ bool ResultSet::next() {
 int ResultSet::columnIndex(const std::string& name) const {
     if (!live())
         return -1;
-    auto it = columns_.find(name);
-    return it == columns_.end() ? -1 : it->second;
+    // Rows are read column after column in the same order each time, so the search starts
+    // after the column found last and mostly ends at its first comparison.
+    const std::size_t count = columns_.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        std::size_t i = (hint_ + step) % count;
+        if (columns_[i].name == name) {
+            hint_ = i + 1;
+            return columns_[i].index;
+        }
+    }
+    return -1;
 }
 
 std::int32_t ResultSet::intForColumn(const std::string& name) const {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -47,7 +47,13 @@ private:
     // Expires when the handle closes, which takes back every statement it leased: the
     // statement may then serve another query and is never touched here again.
     std::weak_ptr<detail::StatementOwner> owner_;
-    std::map<std::string, int> columns_;
+    struct Column {
+        std::string name;
+        int index;
+    };
+    // In the statement's order; a handful, searched in turn (see columnIndex).
+    std::vector<Column> columns_;
+    mutable std::size_t hint_ = 0;
     bool error_ = false;
 };
 
