@@ -17,6 +17,8 @@ public:
     kit::Label* selectVerbLabel = nullptr;
     std::shared_ptr<kit::DatabaseQueue> queue;
     std::shared_ptr<Verb> selectedVerb;
+    // Shown as a peek preview of a list row.
+    bool isPeeking = false;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -16,8 +16,10 @@ inline constexpr const char* number_of_verbs_viewed = "number_of_verbs_viewed";
 inline constexpr const char* asked_for_review = "asked_for_review";
 inline constexpr const char* time_audio_warning = "time_audio_warning";
 inline constexpr const char* audio_version = "audio_version";
-// Addresses and tokens of the maker's web links; absent, the information property list's
-// value of the same key.
+// Addresses and tokens of the maker's web links (store, website, contact page); absent,
+// the information property list's value of the same key.
 inline constexpr const char* store_address = "store_address";
 inline constexpr const char* affiliate_token = "affiliate_token";
+inline constexpr const char* website_address = "website_address";
+inline constexpr const char* contact_address = "contact_address";
 } // namespace SettingsKeys

@@ -2,6 +2,7 @@
 #include "kit/controllers/AlertController.h"
 #include "kit/controllers/NavigationController.h"
 #include "kit/controllers/SideMenuNavigationController.h"
+#include "kit/controllers/TableViewController.h"
 #include "kit/controllers/Window.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/ui/BarButtonItem.h"
@@ -197,7 +198,7 @@ TEST(SideDrawer, SlidesInOverTheDimmedScreenAndClosesBeforeItsCompletion) {
 
     s.root->present(drawer, true);
     s.settle();
-    EXPECT_EQ(kit::SideMenuManager::defaultManager().leftMenuNavigationController, drawer);
+    EXPECT_EQ(kit::SideMenuManager::defaultManager().leftMenuNavigationController.lock(), drawer);
     EXPECT_EQ(drawer->view()->frame(), kit::Rect(0, 0, settings.menuWidth, 700));
     EXPECT_EQ(s.root->view()->frame().x(), settings.menuWidth) << "the screen behind slides out";
     auto* overlay = drawer->view()->superview();
@@ -211,7 +212,34 @@ TEST(SideDrawer, SlidesInOverTheDimmedScreenAndClosesBeforeItsCompletion) {
     s.settle();
     EXPECT_TRUE(closedFirst);
     EXPECT_EQ(s.root->view()->frame().x(), 0);
-    kit::SideMenuManager::defaultManager().leftMenuNavigationController.reset();
+    drawer.reset();
+    EXPECT_TRUE(kit::SideMenuManager::defaultManager().leftMenuNavigationController.expired())
+        << "the manager keeps no closed drawer alive";
+}
+
+TEST(SideDrawer, ComesFromTheLeadingEdgeTakesTheFocusAndClosesOnEscape) {
+    for (auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QGuiApplication::setLayoutDirection(direction);
+        Screen s;
+        auto menu = std::make_shared<kit::TableViewController>();
+        auto drawer = std::make_shared<kit::SideMenuNavigationController>(menu);
+        s.root->present(drawer, true);
+        s.settle();
+        const bool rtl = direction == Qt::RightToLeft;
+        const double width = drawer->settings().menuWidth;
+        EXPECT_EQ(drawer->view()->frame(), kit::Rect(rtl ? 1100 - width : 0, 0, width, 700));
+        EXPECT_EQ(s.root->view()->frame().x(), rtl ? -width : width) << "the screen behind makes way";
+        EXPECT_TRUE(menu->tableView->widget()->hasFocus()) << "the arrow keys work at once";
+
+        s.window.resize({1200, 800});
+        EXPECT_EQ(drawer->view()->frame(), kit::Rect(rtl ? 1200 - width : 0, 0, width, 800));
+
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu->tableView->widget(), &escape);
+        s.settle();
+        EXPECT_EQ(s.root->presentedViewController(), nullptr);
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 } // namespace

@@ -10,11 +10,17 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/LayoutConstraint.h"
+#include "kit/ui/Switch.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/Toolbar.h"
 #include "kit/ui/lists/CollectionView.h"
 #include "kit/ui/lists/CollectionViewCell.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,13 +74,17 @@ class Names : public kit::TableViewController {
 public:
     std::vector<std::string> names{"aller", "avoir", "être"};
     std::vector<std::string> log;
+    std::vector<kit::ViewController*> destinations;
     bool allowSegues = true;
     bool shouldPerformSegue(const std::string&, const std::any&) override { return allowSegues; }
     void prepareForSegue(kit::StoryboardSegue& segue, const std::any& sender) override {
         auto* const* cell = std::any_cast<kit::TableViewCell*>(&sender);
         auto selected = tableView->indexPathForSelectedRow();
+        auto sent = cell ? tableView->indexPathForCell(*cell) : std::nullopt;
         log.push_back("prepare " + segue.identifier() + (cell ? " from cell" : "") +
+                      (sent ? " " + std::to_string(sent->row) : "") +
                       (selected ? " row " + std::to_string(selected->row) : ""));
+        destinations.push_back(segue.destination().get());
     }
     void didSelectRow(kit::TableView&, const kit::IndexPath& path) override {
         log.push_back("selected " + std::to_string(path.row));
@@ -86,6 +96,11 @@ public:
         if (auto* named = dynamic_cast<NameCell*>(cell.get()))
             named->nameLabel->setText(names[std::size_t(path.row)]);
         return cell;
+    }
+    void toggled(std::any sender) {
+        auto* const* view = std::any_cast<kit::View*>(&sender);
+        auto* control = view ? dynamic_cast<kit::Switch*>(*view) : nullptr;
+        log.push_back(std::string("toggled ") + (control && control->isOn() ? "on" : "off"));
     }
 };
 
@@ -99,7 +114,7 @@ void registerClasses() {
         .action("tapped", &Screen::tapped);
     registry.registerClass<Detail>("Detail");
     registry.registerClass<NameCell>("NameCell").outlet("nameLabel", &NameCell::nameLabel);
-    registry.registerClass<Names>("Names").inherits("TableViewController");
+    registry.registerClass<Names>("Names").inherits("TableViewController").action("toggled", &Names::toggled);
     registry.registerClass<CardCell>("CardCell").outlet("tenseLabel", &CardCell::tenseLabel);
 }
 
@@ -413,7 +428,7 @@ TEST_F(StoryboardTest, SelectingAPrototypeRowStartsItsSegueFirst) {
     names->tableView->layoutIfNeeded();
 
     names->tableView->tapRow(kit::IndexPath::forRow(1, 0));
-    EXPECT_EQ(names->log, (std::vector<std::string>{"prepare open from cell row 1", "selected 1"}));
+    EXPECT_EQ(names->log, (std::vector<std::string>{"prepare open from cell 1 row 1", "selected 1"}));
     kit::MainQueue::runFor(0.4);
     EXPECT_EQ(nav->viewControllers().size(), 2u);
 
@@ -427,6 +442,177 @@ TEST_F(StoryboardTest, SelectingAPrototypeRowStartsItsSegueFirst) {
     EXPECT_THROW(kit::Storyboard::fromString(R"(<storyboard><scene id="n" class="Names"><view><tableView>
         <prototypeCell reuseIdentifier="X" selectionSegue="nowhere"/></tableView></view></scene></storyboard>)"),
                  kit::StoryboardError);
+}
+
+TEST_F(StoryboardTest, APreviewedRowShowsItsDestinationOverTheWindowUntilClosedOrCommitted) {
+    auto board = kit::Storyboard::fromString(R"(<storyboard initialScene="nav">
+  <scene id="nav" class="NavigationController" root="names"/>
+  <scene id="names" class="Names">
+    <view frame="0 0 320 400">
+      <tableView outlet="tableView" frame="0 0 320 400" rowHeight="44">
+        <prototypeCell reuseIdentifier="NameCell" class="NameCell" selectionSegue="open" previewSegue="peek">
+          <label outlet="nameLabel" frame="16 0 200 44"/>
+        </prototypeCell>
+      </tableView>
+    </view>
+    <segue identifier="open" kind="show" destination="detail"/>
+    <segue identifier="peek" kind="preview" commit="open" destination="detail"/>
+  </scene>
+  <scene id="detail" class="Detail"/>
+</storyboard>)");
+    kit::Window window;
+    auto nav =
+        std::dynamic_pointer_cast<kit::NavigationController>(board->instantiateInitialViewController());
+    window.setRootViewController(nav);
+    window.resize({800, 600});
+    window.makeKeyAndVisible();
+    auto* names = dynamic_cast<Names*>(nav->topViewController());
+    auto& table = *names->tableView;
+    table.layoutIfNeeded();
+    table.widget()->setFocus(Qt::TabFocusReason);
+    auto key = [](QWidget* target, int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    auto overlay = [&] { return names->presentedViewController()->view()->superview()->widget(); };
+    auto click = [&](QPoint at) {
+        QWidget* target = overlay();
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    };
+
+    // Space on the focused row: prepared with the cell as sender, shown as a card over the window.
+    key(table.widget(), Qt::Key_Down);
+    key(table.widget(), Qt::Key_Down);
+    key(table.widget(), Qt::Key_Space);
+    EXPECT_EQ(names->log, (std::vector<std::string>{"prepare peek from cell 1"}));
+    ASSERT_TRUE(names->isPresentingPreview());
+    auto* preview = names->presentedViewController();
+    EXPECT_EQ(preview->presentationStyleInUse(), kit::ViewController::ModalPresentationStyle::preview);
+    EXPECT_FALSE(preview->view()->isUserInteractionEnabled()) << "a preview is looked at, not used";
+    const kit::Rect card = preview->view()->frame();
+    EXPECT_LT(card.width(), 800);
+    EXPECT_DOUBLE_EQ(card.midX(), 400);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+    // Escape closes it, and the keyboard is back on the list.
+    key(overlay(), Qt::Key_Escape);
+    kit::MainQueue::runFor(0.4);
+    EXPECT_FALSE(names->presentedViewController());
+    EXPECT_TRUE(table.widget()->hasFocus());
+    EXPECT_EQ(table.focusedRow(), (kit::IndexPath{0, 1}));
+
+    // A click beside the card closes it; Space toggles it closed too.
+    key(table.widget(), Qt::Key_Space);
+    click({5, 5});
+    kit::MainQueue::runFor(0.4);
+    EXPECT_FALSE(names->presentedViewController());
+    key(table.widget(), Qt::Key_Space);
+    key(overlay(), Qt::Key_Space);
+    kit::MainQueue::runFor(0.4);
+    EXPECT_FALSE(names->presentedViewController());
+
+    // Return commits: the commit segue is prepared and performed with the previewed screen itself.
+    names->log.clear();
+    names->destinations.clear();
+    key(table.widget(), Qt::Key_Space);
+    preview = names->presentedViewController();
+    key(overlay(), Qt::Key_Return);
+    EXPECT_EQ(names->log, (std::vector<std::string>{"prepare peek from cell 1", "prepare open from cell 1"}));
+    ASSERT_EQ(names->destinations.size(), 2u);
+    EXPECT_EQ(names->destinations[0], names->destinations[1]);
+    EXPECT_FALSE(names->presentedViewController());
+    kit::MainQueue::runFor(0.4);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(nav->topViewController(), preview);
+    EXPECT_TRUE(preview->view()->isUserInteractionEnabled());
+
+    // A click on the card commits too.
+    nav->popViewController(false);
+    names->log.clear();
+    table.widget()->setFocus(Qt::TabFocusReason);
+    key(table.widget(), Qt::Key_Space);
+    click(QPoint(int(card.midX()), int(card.midY())));
+    EXPECT_EQ(names->log.back(), "prepare open from cell 1");
+    kit::MainQueue::runFor(0.4);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+
+    EXPECT_THROW(kit::Storyboard::fromString(R"(<storyboard><scene id="n" class="Names"><view><tableView>
+        <prototypeCell reuseIdentifier="X" previewSegue="open"/></tableView></view>
+        <segue identifier="open" kind="show" destination="n"/></scene></storyboard>)"),
+                 kit::StoryboardError)
+        << "a preview needs a preview segue";
+    EXPECT_THROW(kit::Storyboard::fromString(R"(<storyboard><scene id="n" class="Names">
+        <segue identifier="peek" kind="preview" commit="nowhere" destination="n"/></scene></storyboard>)"),
+                 kit::StoryboardError);
+}
+
+TEST_F(StoryboardTest, ControlsInPrototypeCellsSendTheirActionsToTheScreen) {
+    auto board = kit::Storyboard::fromString(R"(<storyboard>
+  <scene id="names" class="Names">
+    <view frame="0 0 320 400">
+      <tableView outlet="tableView" frame="0 0 320 400" rowHeight="44">
+        <prototypeCell reuseIdentifier="SwitchCell">
+          <label tag="100" frame="16 0 200 44"/>
+          <switch tag="101" action="toggled" frame="250 6 51 31"/>
+        </prototypeCell>
+      </tableView>
+    </view>
+  </scene>
+</storyboard>)");
+    auto names = std::dynamic_pointer_cast<Names>(board->instantiateViewController("names"));
+    names->loadViewIfNeeded();
+    auto cell = names->tableView->dequeueReusableCell("SwitchCell");
+    auto* control = dynamic_cast<kit::Switch*>(cell->viewWithTag(101));
+    ASSERT_NE(control, nullptr);
+    control->toggle();
+    control->toggle();
+    EXPECT_EQ(names->log, (std::vector<std::string>{"toggled on", "toggled off"}));
+
+    EXPECT_THROW(kit::Storyboard::fromString(R"(<storyboard><scene id="n" class="Names"><view><tableView>
+        <prototypeCell reuseIdentifier="X"><switch action="nowhere"/></prototypeCell></tableView></view></scene></storyboard>)"),
+                 kit::StoryboardError);
+}
+
+TEST_F(StoryboardTest, BarButtonItemsStartTheirSegueWhenChosenOrByTheirKey) {
+    auto board = kit::Storyboard::fromString(R"(<storyboard initialScene="nav">
+  <scene id="nav" class="NavigationController" root="screen"/>
+  <scene id="screen" class="Screen" title="Start">
+    <navigationItem>
+      <barButtonItem title="Menu" placement="left" selectionSegue="modal" keyboardShortcut="F10"/>
+    </navigationItem>
+    <segue identifier="modal" kind="modal" destination="detail"/>
+  </scene>
+  <scene id="detail" class="Detail"/>
+</storyboard>)");
+    kit::Window window;
+    auto nav =
+        std::dynamic_pointer_cast<kit::NavigationController>(board->instantiateInitialViewController());
+    window.setRootViewController(nav);
+    window.resize({600, 400});
+    window.makeKeyAndVisible();
+    auto* screen = dynamic_cast<Screen*>(nav->topViewController());
+    auto* item = screen->navigationItem().leftBarButtonItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->keyboardShortcut(), "F10");
+
+    item->trigger();
+    ASSERT_NE(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(screen->log.back(), "prepare:modal:fresh");
+    screen->dismiss(false);
+
+    screen->allowSegues = false;
+    item->trigger();
+    EXPECT_EQ(screen->presentedViewController(), nullptr) << "the screen is asked first";
+    screen->allowSegues = true;
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.widget()));
+    QTest::keyClick(window.widget(), Qt::Key_F10);
+    EXPECT_NE(screen->presentedViewController(), nullptr);
 }
 
 } // namespace

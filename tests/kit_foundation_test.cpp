@@ -1,4 +1,5 @@
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/Device.h"
 #include "kit/foundation/Error.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/JSONSerialization.h"
@@ -9,10 +10,12 @@
 #include "kit/foundation/PropertyList.h"
 #include "kit/foundation/TextFile.h"
 #include "kit/foundation/URL.h"
+#include "kit/foundation/Unicode.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Utf8.h"
 #include "support/TestEnvironment.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -383,6 +386,43 @@ TEST(Utf8, TellsWellFormedTextFromEveryKindOfMalformedSequence) {
         EXPECT_EQ(kit::isValidUtf8(text), valid) << testing::PrintToString(text);
 }
 
+TEST(Unicode, CaseMappingNormalisationAndOrderIgnoreTheLocale) {
+    // A Turkish locale would give "İ" for "i"; the mapping here is the same everywhere.
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const std::vector<std::pair<std::string, std::string>> upper = {
+        {"t", "T"}, {"i", "I"}, {"é", "É"}, {"ß", "SS"},
+        {"œ", "Œ"}, {"", ""},   {"1", "1"}, {"\xff", "\xEF\xBF\xBD"}};
+    for (const auto& [text, expected] : upper)
+        EXPECT_EQ(kit::Unicode::uppercased(text), expected) << text;
+    QLocale::setDefault(QLocale::c());
+
+    EXPECT_EQ(kit::Unicode::precomposed("E\xCC\x81"), "É");
+    EXPECT_EQ(kit::Unicode::precomposed("abc"), "abc");
+
+    // Scalar values after NFC: no collation, no folding; a decomposed É sorts with the composed one.
+    std::vector<std::string> letters = {"É",
+                                        "Z",
+                                        "a",
+                                        "",
+                                        "E\xCC\x81"
+                                        "b",
+                                        "A",
+                                        "E",
+                                        "Œ"};
+    std::stable_sort(letters.begin(), letters.end(), kit::Unicode::precedesInCodePointOrder);
+    EXPECT_EQ(letters, (std::vector<std::string>{"", "A", "E", "Z", "a", "É",
+                                                 "E\xCC\x81"
+                                                 "b",
+                                                 "Œ"}));
+    EXPECT_FALSE(kit::Unicode::precedesInCodePointOrder("É", "E\xCC\x81"));
+    EXPECT_FALSE(kit::Unicode::precedesInCodePointOrder("E\xCC\x81", "É"));
+
+    EXPECT_EQ(kit::Unicode::graphemeClusterCount("mangeons"), 8u);
+    EXPECT_EQ(kit::Unicode::graphemeClusterCount("e\xCC\x81t\xC3\xA9"), 3u) << "é written both ways";
+    EXPECT_EQ(kit::Unicode::graphemeClusterCount("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"), 1u) << "a flag";
+    EXPECT_EQ(kit::Unicode::graphemeClusterCount(""), 0u);
+}
+
 TEST(TextFile, ReadsUtf8WithoutItsByteOrderMarkAndFailsWithTheReason) {
     test::TemporaryFolder folder;
     auto write = [&](const std::string& name, const std::string& bytes) {
@@ -431,4 +471,47 @@ TEST(FileManager, AttributesTellFilesFoldersAndLinksApart) {
     EXPECT_EQ(files.attributesOfItemAtPath(folder.file("folder")).type, kit::FileType::Directory);
     EXPECT_EQ(files.attributesOfItemAtPath(folder.file("link")).type, kit::FileType::SymbolicLink);
     EXPECT_THROW(files.attributesOfItemAtPath(folder.file("missing")), kit::Error);
+}
+
+TEST(DeviceReport, MachineAndSystemComeFromTheFilesAsTheDesktopKeepsThem) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::optional<std::string> machine;
+        std::optional<std::string> system;
+    };
+    const std::string dmi = "/sys/class/dmi/id/";
+    const std::vector<Case> cases = {
+        {{{dmi + "sys_vendor", "LENOVO\n"},
+          {dmi + "product_name", "  ThinkPad X1 Carbon \n"},
+          {"/proc/sys/kernel/arch", "x86_64\n"},
+          {"/etc/os-release",
+           "# comment\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nVERSION=\"12 (bookworm)\"\n"}},
+         "LENOVO ThinkPad X1 Carbon",
+         "Debian GNU/Linux 12"},
+        // No DMI: the kernel's machine type; os-release in /usr/lib, single quotes, no VERSION_ID.
+        {{{"/proc/sys/kernel/arch", "aarch64\n"},
+          {"/usr/lib/os-release", "NAME='Arch Linux'\nVERSION=rolling\n"}},
+         "aarch64",
+         "Arch Linux rolling"},
+        // A product name alone; an os-release without NAME is "Linux".
+        {{{dmi + "product_name", "Virtual Machine\n"}, {"/etc/os-release", "ID=custom\n"}},
+         "Virtual Machine",
+         "Linux"},
+        // Nothing readable at all.
+        {{}, std::nullopt, std::nullopt},
+    };
+    auto& device = kit::Device::current();
+    for (const auto& c : cases) {
+        test::TemporaryFolder root;
+        for (const auto& [path, text] : c.files) {
+            std::filesystem::create_directories(std::filesystem::path(root.path() + path).parent_path());
+            std::ofstream(root.path() + path) << text;
+        }
+        device.setSystemRootForTesting(root.path());
+        EXPECT_EQ(device.machineIdentifier(), c.machine);
+        EXPECT_EQ(device.operatingSystem(), c.system);
+    }
+    device.setSystemRootForTesting(std::nullopt);
+    ASSERT_TRUE(device.machineIdentifier()) << "the kernel always knows its machine type";
+    EXPECT_FALSE(device.machineIdentifier()->empty());
 }

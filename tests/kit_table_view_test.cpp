@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -28,6 +30,8 @@ public:
     int cellsMade = 0;
     int lastIndexTitleAsked = -1;
     std::vector<IndexPath> selections;
+    std::vector<IndexPath> ended;
+    std::function<bool(const IndexPath&)> editable;
     std::vector<std::string> events;
     std::function<std::shared_ptr<SwipeActionsConfiguration>(const IndexPath&)> swipe;
 
@@ -59,6 +63,10 @@ public:
         lastIndexTitleAsked = index;
         return index * 2; // the index names every other section
     }
+    void didEndDisplayingCell(TableView&, TableViewCell&, const IndexPath& ip) override {
+        ended.push_back(ip);
+    }
+    bool canEditRow(TableView&, const IndexPath& ip) override { return !editable || editable(ip); }
     void didSelectRow(TableView& table, const IndexPath& ip) override {
         selections.push_back(ip);
         events.push_back(table.indexPathForSelectedRow() == ip ? "didSelect(selected)" : "didSelect");
@@ -283,6 +291,118 @@ TEST_F(TableViewTest, TapsAndKeysSelectWithTheSegueHookFirst) {
     sendKey(w, Qt::Key_Enter);
     EXPECT_EQ(rows.selections.back(), (IndexPath{0, 18}));
     EXPECT_TRUE(table->cellForRow({0, 18}));
+}
+
+TEST_F(TableViewTest, CellsLeavingTheirRowsAreReportedAndRowsMayRefuseSwipes) {
+    load({numbered("verb ", 40)});
+    EXPECT_TRUE(rows.ended.empty());
+    table->setContentOffset({0, 44 * 20}, false);
+    EXPECT_EQ(rows.ended.size(), 10u) << "the ten rows that scrolled away";
+    EXPECT_EQ(rows.ended.front(), (IndexPath{0, 0}));
+    rows.ended.clear();
+    table->reloadRows({{0, 25}});
+    EXPECT_EQ(rows.ended, (std::vector<IndexPath>{{0, 25}}));
+    rows.ended.clear();
+    rows.sections[0].erase(rows.sections[0].begin() + 22);
+    table->deleteRows({{0, 22}}, TableView::RowAnimation::None);
+    EXPECT_EQ(rows.ended, (std::vector<IndexPath>{{0, 22}}));
+    rows.ended.clear();
+    table->reloadData();
+    EXPECT_EQ(rows.ended.size(), 10u) << "every row in sight, before the table asks again";
+
+    rows.swipe = [](const IndexPath&) {
+        return SwipeActionsConfiguration::make(
+            {ContextualAction::make(ContextualAction::Style::Normal, "Act",
+                                    [](ContextualAction&, View*, auto done) { done(true); })});
+    };
+    rows.editable = [](const IndexPath& ip) { return ip.row != 21; };
+    rows.events.clear();
+    EXPECT_FALSE(table->showTrailingSwipeActions({0, 21}));
+    EXPECT_TRUE(rows.events.empty()) << "a row that cannot be edited is not asked for actions";
+    EXPECT_TRUE(table->showTrailingSwipeActions({0, 23}));
+}
+
+TEST_F(TableViewTest, SpaceOrAPressHeldStillPreviewsARowAndTheReleaseEndsIt) {
+    load({numbered("verb ", 30)});
+    std::vector<std::string> log;
+    table->setPreviewHandler(
+        [&](const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell) {
+            log.push_back("show " + std::to_string(ip.row) +
+                          (cell == table->cellForRow(ip) ? " with its cell" : ""));
+        },
+        [&] { log.push_back("end"); });
+    auto* w = table->widget();
+    sendKey(w, Qt::Key_Space);
+    EXPECT_TRUE(log.empty()) << "no row to preview before the keyboard is on one";
+    sendKey(w, Qt::Key_Down);
+    sendKey(w, Qt::Key_Down);
+    sendKey(w, Qt::Key_Space);
+    EXPECT_EQ(log, (std::vector<std::string>{"show 1 with its cell"}));
+
+    log.clear();
+    sendMouse(w, QEvent::MouseButtonPress, {100, 44 * 4 + 10});
+    QElapsedTimer clock;
+    clock.start();
+    while (log.empty() && clock.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GE(clock.elapsed(), int(TableView::previewHoldDuration * 1000) - 50);
+    EXPECT_EQ(log, (std::vector<std::string>{"show 4 with its cell"}));
+    sendMouse(w, QEvent::MouseButtonRelease, {100, 44 * 4 + 10});
+    EXPECT_EQ(log, (std::vector<std::string>{"show 4 with its cell", "end"}));
+    EXPECT_TRUE(rows.selections.empty()) << "the release after a preview is no tap";
+    EXPECT_EQ(table->focusedRow(), (IndexPath{0, 4}));
+
+    // A quick click taps; a press that starts scrolling previews nothing.
+    log.clear();
+    sendMouse(w, QEvent::MouseButtonPress, {100, 44 * 2 + 10});
+    sendMouse(w, QEvent::MouseButtonRelease, {100, 44 * 2 + 10});
+    sendMouse(w, QEvent::MouseButtonPress, {100, 44 * 6 + 10});
+    sendMouse(w, QEvent::MouseMove, {100, 44 * 5});
+    clock.restart();
+    while (clock.elapsed() < 700)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    sendMouse(w, QEvent::MouseButtonRelease, {100, 44 * 5});
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(rows.selections, (std::vector<IndexPath>{{0, 2}}));
+}
+
+TEST_F(TableViewTest, TheFocusedRowCarriesARingWhileTheKeyboardIsInUse) {
+    load({numbered("verb ", 30)});
+    QWidget window;
+    window.resize(320, 440);
+    table->widget()->setParent(&window);
+    window.show();
+    window.activateWindow();
+    QElapsedTimer clock;
+    clock.start();
+    while (QApplication::activeWindow() != &window && clock.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    auto ringed = [&] {
+        std::vector<int> out;
+        for (auto& cell : table->visibleCells())
+            if (cell->showsFocusRing())
+                out.push_back(table->indexPathForCell(cell.get())->row);
+        return out;
+    };
+    // Focus from a click marks nothing until a key is pressed.
+    table->widget()->setFocus(Qt::MouseFocusReason);
+    sendMouse(table->widget(), QEvent::MouseButtonPress, {100, 44 * 3 + 10});
+    sendMouse(table->widget(), QEvent::MouseButtonRelease, {100, 44 * 3 + 10});
+    EXPECT_TRUE(ringed().empty());
+    sendKey(table->widget(), Qt::Key_Down);
+    EXPECT_EQ(ringed(), std::vector<int>{4});
+
+    table->widget()->clearFocus();
+    EXPECT_TRUE(ringed().empty());
+    table->widget()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(ringed(), std::vector<int>{4});
+    // Drawn inside the row in the palette's highlight colour.
+    QImage image = table->cellForRow({0, 4})->widget()->grab().toImage();
+    const QColor highlight = table->widget()->palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(image.pixelColor(1 * int(image.devicePixelRatio()), image.height() / 2).name(),
+              highlight.name());
+    EXPECT_NE(image.pixelColor(image.width() / 2, image.height() / 2).name(), highlight.name());
+    table->widget()->setParent(nullptr);
 }
 
 TEST_F(TableViewTest, ReloadedRowsAreAskedForAgainAfterTheUpdateBlock) {

@@ -1,15 +1,42 @@
 #include "kit/controllers/SearchController.h"
 
+#include "kit/controllers/TableViewController.h"
 #include "kit/controllers/ViewController.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/View.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 namespace kit {
+
+namespace {
+// What the results lie on: Escape in them (in their rows, say) cancels the search, as it does in
+// the field.
+class ResultsOverlay : public View {
+public:
+    explicit ResultsOverlay(std::function<void()> onEscape) : onEscape_(std::move(onEscape)) {}
+
+protected:
+    bool handleEvent(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            auto cancel = onEscape_;
+            cancel();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onEscape_;
+};
+} // namespace
 
 SearchController::SearchController(std::shared_ptr<ViewController> searchResultsController)
     : results_(std::move(searchResultsController)), searchBar_(std::make_shared<SearchBar>()) {
-    searchBar_->setListener(
-        {[this] { setActive(true); }, [this] { update(); }, [this] { setActive(false); }});
+    searchBar_->setListener({[this] { setActive(true); }, [this] { update(); }, [this] { setActive(false); },
+                             [this](int step) { return moveIntoResults(step); }});
 }
 
 SearchController::~SearchController() {
@@ -27,6 +54,18 @@ void SearchController::setActive(bool active) {
         searchBar_->resignFirstResponder();
     }
     update();
+}
+
+bool SearchController::moveIntoResults(int step) {
+    // From the field, Down goes on into the rows of the results while they show.
+    auto* list = dynamic_cast<TableViewController*>(results_.get());
+    if (step <= 0 || !list || !list->tableView || !overlay_ || !overlay_->superview())
+        return false;
+    auto& table = *list->tableView;
+    table.widget()->setFocus(Qt::TabFocusReason);
+    if (!table.focusedRow())
+        table.moveFocusedRow(1);
+    return true;
 }
 
 void SearchController::update() {
@@ -50,7 +89,7 @@ void SearchController::showResults(bool show) {
         }
     View* host = context->view();
     if (show) {
-        overlay_ = std::make_shared<View>();
+        overlay_ = std::make_shared<ResultsOverlay>([bar = searchBar_.get()] { bar->pressCancel(); });
         overlay_->setFrame(host->bounds());
         overlay_->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
         overlay_->setBackgroundColor(
@@ -63,6 +102,10 @@ void SearchController::showResults(bool show) {
         host->addSubview(overlay_);
         results_->endAppearanceTransition();
     } else {
+        // Focus in the leaving results would move on to the next widget, the search field among
+        // them, which would start the search again.
+        if (QWidget* focus = QApplication::focusWidget(); focus && overlay_->widget()->isAncestorOf(focus))
+            focus->clearFocus();
         results_->beginAppearanceTransition(false, false);
         overlay_->removeFromSuperview();
         results_->endAppearanceTransition();

@@ -11,7 +11,8 @@ class View;
 class ViewController;
 
 // Runs a search from a search bar: while active, the results screen lies over the screen that
-// shows the bar (or over the nearest one that defines the presentation context).
+// shows the bar (or over the nearest one that defines the presentation context). Down in the
+// field moves the keyboard into the results' rows, when the results screen is a table's.
 class SearchController {
 public:
     explicit SearchController(std::shared_ptr<ViewController> searchResultsController);
@@ -35,6 +36,7 @@ public:
 private:
     void update();
     void showResults(bool show);
+    bool moveIntoResults(int step);
 
     std::shared_ptr<ViewController> results_;
     std::shared_ptr<SearchBar> searchBar_;

@@ -5,8 +5,10 @@
 
 namespace kit {
 
-// The side drawer: a navigation controller presented from the left edge over the dimmed
-// screen that presents it (the segue kind "drawer"). A click on the dimmed part closes it.
+// The side drawer: a navigation controller presented from the leading edge (the left, or the
+// right in a right-to-left layout) over the dimmed screen that presents it (the segue kind
+// "drawer"). A click on the dimmed part or Escape closes it; once in, the keyboard focus goes to
+// its first control, so that the arrow keys and Return choose in it.
 class SideMenuNavigationController : public NavigationController {
 public:
     using NavigationController::NavigationController;
@@ -16,6 +18,7 @@ public:
 
 protected:
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     ModalPresentationStyle effectivePresentationStyle() const override {
         return ModalPresentationStyle::overFullScreen;
     }
@@ -29,11 +32,12 @@ private:
     SideMenuSettings settings_;
 };
 
-// Keeps the app's drawer between presentations.
+// Knows the app's drawer while something keeps it. It does not keep it itself: a drawer that
+// outlived the window would be torn down after the desktop's application object has gone.
 class SideMenuManager {
 public:
     static SideMenuManager& defaultManager();
-    std::shared_ptr<SideMenuNavigationController> leftMenuNavigationController;
+    std::weak_ptr<SideMenuNavigationController> leftMenuNavigationController;
 };
 
 } // namespace kit

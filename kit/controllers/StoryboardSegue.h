@@ -10,7 +10,9 @@ class ViewController;
 // A transition from one scene to another, given to prepareForSegue before it is performed.
 class StoryboardSegue {
 public:
-    enum class Kind { show, showDetail, modal, popover, drawer };
+    // preview: the destination is shown as a preview over the window (ViewController::presentPreview);
+    // committing it performs the segue `commitIdentifier` with the same destination.
+    enum class Kind { show, showDetail, modal, popover, drawer, preview };
 
     StoryboardSegue(std::string identifier, Kind kind, ViewController* source,
                     std::shared_ptr<ViewController> destination)
@@ -21,6 +23,8 @@ public:
     Kind kind() const { return kind_; }
     ViewController* source() const { return source_; }
     const std::shared_ptr<ViewController>& destination() const { return destination_; }
+    const std::string& commitIdentifier() const { return commit_; }
+    void setCommitIdentifier(std::string identifier) { commit_ = std::move(identifier); }
 
     static Kind kindFromString(const std::string& text); // throws StoryboardError on unknown kinds
 
@@ -29,6 +33,7 @@ private:
     Kind kind_;
     ViewController* source_;
     std::shared_ptr<ViewController> destination_;
+    std::string commit_;
 };
 
 } // namespace kit

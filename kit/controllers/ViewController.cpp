@@ -11,8 +11,10 @@
 #include "kit/ui/View.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -26,20 +28,42 @@ class PresentationOverlay : public View {
 public:
     std::function<void()> onOutsideClick;
     std::function<void()> onEscape;
+    // A preview's: its content takes no pointer events, so clicks on it arrive here.
+    View* previewContent = nullptr;
+    std::function<void()> onCommit;
+    std::function<void()> onClose;
+    QPointer<QWidget> returnFocus;
 
 protected:
+    static void run(const std::function<void()>& handler) {
+        auto copy = handler;
+        copy();
+    }
     bool handleEvent(QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && onEscape &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            auto handler = onEscape;
-            handler();
-            return true;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape && onEscape) {
+                run(onEscape);
+                return true;
+            }
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && onCommit) {
+                run(onCommit);
+                return true;
+            }
+            if (key == Qt::Key_Space && onClose) {
+                run(onClose);
+                return true;
+            }
         }
-        if (event->type() == QEvent::MouseButtonRelease && onOutsideClick) {
+        if (event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (widget()->childAt(mouse->position().toPoint()) == nullptr) {
-                auto handler = onOutsideClick;
-                handler();
+            const QPoint at = mouse->position().toPoint();
+            if (previewContent && onCommit && previewContent->widget()->geometry().contains(at)) {
+                run(onCommit);
+                return true;
+            }
+            if (onOutsideClick && widget()->childAt(at) == nullptr) {
+                run(onOutsideClick);
                 return true;
             }
         }
@@ -257,6 +281,38 @@ ViewController::ModalPresentationStyle ViewController::effectivePresentationStyl
     }
 }
 
+void ViewController::presentPreview(std::shared_ptr<ViewController> controller,
+                                    std::function<void()> commit) {
+    if (!controller)
+        return;
+    controller->modalPresentationStyle = ModalPresentationStyle::preview;
+    controller->previewCommit_ = std::move(commit);
+    // At once: a press held to open it may be released right away.
+    present(controller, false);
+}
+
+bool ViewController::isPresentingPreview() const {
+    return presented_ && presented_->presentedStyle_ == ModalPresentationStyle::preview;
+}
+
+void ViewController::endPreview() {
+    if (isPresentingPreview())
+        dismiss(true);
+}
+
+void ViewController::commitPreview() {
+    auto commit = std::move(previewCommit_);
+    previewCommit_ = nullptr;
+    auto* presenter = presenting_;
+    if (!presenter || presentationInProgress_)
+        return;
+    auto keep = shared_from_this();
+    presenter->dismiss(false, [commit] {
+        if (commit)
+            commit();
+    });
+}
+
 View* ViewController::presentationHostView(ModalPresentationStyle style) {
     if (style == ModalPresentationStyle::overCurrentContext) {
         for (auto* c = this; c; c = c->parent_)
@@ -275,6 +331,12 @@ Rect ViewController::presentationFrame(const Rect& host, ModalPresentationStyle 
         size.width = std::min(size.width, host.width() - 40);
         size.height = std::min(size.height, host.height() - 40);
         return {host.midX() - size.width / 2, host.midY() - size.height / 2, size.width, size.height};
+    }
+    case ModalPresentationStyle::preview: {
+        // A card over the middle of the window, most of its height.
+        const double width = std::max(0.0, std::min(host.width() - 48, 720.0));
+        const double height = std::max(0.0, host.height() - 80);
+        return {host.midX() - width / 2, host.midY() - height / 2, width, height};
     }
     case ModalPresentationStyle::popover: {
         Size size = preferredContentSize.width > 0 ? preferredContentSize : Size{320, 360};
@@ -296,8 +358,16 @@ Rect ViewController::presentationFrame(const Rect& host, ModalPresentationStyle 
 }
 
 double ViewController::presentationDimming(ModalPresentationStyle style) const {
-    return style == ModalPresentationStyle::formSheet ? 0.4
-                                                      : (style == ModalPresentationStyle::popover ? 0.1 : 0);
+    switch (style) {
+    case ModalPresentationStyle::formSheet:
+        return 0.4;
+    case ModalPresentationStyle::preview:
+        return 0.35;
+    case ModalPresentationStyle::popover:
+        return 0.1;
+    default:
+        return 0;
+    }
 }
 
 void ViewController::presentationProgress(View& content, const Rect& finalFrame, double progress) {
@@ -307,7 +377,7 @@ void ViewController::presentationProgress(View& content, const Rect& finalFrame,
 }
 
 bool ViewController::dismissesOnOutsideClick(ModalPresentationStyle style) const {
-    return style == ModalPresentationStyle::popover;
+    return style == ModalPresentationStyle::popover || style == ModalPresentationStyle::preview;
 }
 
 ViewController* ViewController::screenCoveredBy(ModalPresentationStyle style) {
@@ -350,6 +420,22 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     }
     controller->presentationOverlay_ = overlay;
     auto content = controller->viewShared();
+    if (style == ModalPresentationStyle::preview) {
+        std::weak_ptr<ViewController> weak = controller;
+        overlay->previewContent = content.get();
+        overlay->returnFocus = QApplication::focusWidget();
+        overlay->onCommit = [weak] {
+            if (auto c = weak.lock(); c && !c->presentationInProgress_)
+                c->commitPreview();
+        };
+        overlay->onClose = [weak] {
+            if (auto c = weak.lock(); c && !c->presentationInProgress_)
+                c->dismiss(true);
+        };
+        content->setUserInteractionEnabled(false);
+        content->layer().setCornerRadius(12);
+        content->setClipsToBounds(true);
+    }
     Rect finalFrame = controller->presentationFrame(host->bounds(), style);
     content->setAutoresizingMask(finalFrame == host->bounds()
                                      ? View::FlexibleWidth | View::FlexibleHeight
@@ -424,6 +510,15 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
 
 void ViewController::finishDismissal(std::shared_ptr<ViewController> presented,
                                      std::function<void()> completion) {
+    QPointer<QWidget> returnFocus;
+    if (presented->presentedStyle_ == ModalPresentationStyle::preview) {
+        if (auto* overlay = dynamic_cast<PresentationOverlay*>(presented->presentationOverlay_.get()))
+            returnFocus = overlay->returnFocus;
+        presented->view_->setUserInteractionEnabled(true);
+        presented->view_->layer().setCornerRadius(0);
+        presented->view_->setClipsToBounds(false);
+        presented->previewCommit_ = nullptr;
+    }
     if (presented->presentationOverlay_) {
         presented->view_->removeFromSuperview();
         presented->presentationOverlay_->removeFromSuperview();
@@ -435,6 +530,8 @@ void ViewController::finishDismissal(std::shared_ptr<ViewController> presented,
     presented->presenting_ = nullptr;
     if (presented_ == presented)
         presented_.reset();
+    if (returnFocus)
+        returnFocus->setFocus(Qt::PopupFocusReason);
     if (completion)
         completion();
 }
@@ -447,13 +544,31 @@ void ViewController::triggerSegue(const std::string& identifier, std::any sender
 }
 
 void ViewController::performSegue(const std::string& identifier, std::any sender) {
+    performSegue(identifier, std::move(sender), nullptr);
+}
+
+void ViewController::performSegue(const std::string& identifier, std::any sender,
+                                  std::shared_ptr<ViewController> destinationGiven) {
     if (!storyboard_ || !scene_)
         throw StoryboardError("performSegue: " + title_ + " has no storyboard scene, so no segue '" +
                               identifier + "'");
-    auto segue = storyboard_->makeSegue(*this, *scene_, identifier);
+    auto segue = storyboard_->makeSegue(*this, *scene_, identifier, std::move(destinationGiven));
     prepareForSegue(segue, sender);
     auto destination = segue.destination();
     switch (segue.kind()) {
+    case StoryboardSegue::Kind::preview: {
+        // The commit goes on with the previewed screen itself (held weakly: it holds the commit).
+        std::weak_ptr<ViewController> self = shared_from_this();
+        std::weak_ptr<ViewController> previewed = destination;
+        auto commit = segue.commitIdentifier();
+        presentPreview(destination, [self, previewed, commit, sender] {
+            auto source = self.lock();
+            auto screen = previewed.lock();
+            if (source && screen && !commit.empty())
+                source->performSegue(commit, sender, screen);
+        });
+        return;
+    }
     case StoryboardSegue::Kind::show:
         if (auto* nav = navigationController();
             nav && !dynamic_cast<NavigationController*>(destination.get())) {

@@ -32,7 +32,8 @@ public:
         overFullScreen,
         formSheet,
         overCurrentContext,
-        popover
+        popover,
+        preview
     };
     // The length of animated transitions; completions run after it.
     static constexpr double transitionDuration = 0.25;
@@ -89,7 +90,16 @@ public:
     // Modal screens presented with overCurrentContext cover the nearest screen that sets this.
     bool definesPresentationContext = false;
 
-    // Segues of this screen's storyboard scene.
+    // A quick look at `controller`: shown over the window as a card, dimmed behind, its content
+    // not interactive. Escape, Space, a click beside it or endPreview close it; Return or a click on
+    // it commit: the preview closes and `commit` runs. The focus goes back where it was.
+    void presentPreview(std::shared_ptr<ViewController> controller, std::function<void()> commit);
+    // Closes the preview this screen presents, if any.
+    void endPreview();
+    bool isPresentingPreview() const;
+
+    // Segues of this screen's storyboard scene. A preview segue shows its destination with
+    // presentPreview; its commit performs the segue it names with that same destination.
     void performSegue(const std::string& identifier, std::any sender);
     // A segue started by the user (a control or a cell of the scene): performed only when
     // shouldPerformSegue agrees.
@@ -155,6 +165,9 @@ protected:
 private:
     friend class Window;
     friend class NavigationController;
+    void performSegue(const std::string& identifier, std::any sender,
+                      std::shared_ptr<ViewController> destination);
+    void commitPreview();
     void forwardAppearance(bool begin, bool appearing, bool animated);
     ViewController* screenCoveredBy(ModalPresentationStyle style);
     void finishDismissal(std::shared_ptr<ViewController> presented, std::function<void()> completion);
@@ -168,6 +181,8 @@ private:
     std::shared_ptr<ViewController> presented_;
     ViewController* presenting_ = nullptr;
     std::shared_ptr<View> presentationOverlay_;
+    // Of a screen presented as a preview: what committing it does.
+    std::function<void()> previewCommit_;
     PopoverPresentationController popover_;
     Window* window_ = nullptr;
     std::shared_ptr<const Storyboard> storyboard_;

@@ -7,8 +7,11 @@
 #include "kit/foundation/Device.h"
 #include "kit/ui/View.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QResizeEvent>
 #include <QWidget>
 
@@ -42,6 +45,25 @@ Window::Window() : widget_(new WindowWidget(this)), view_(std::make_shared<View>
     view_->widget()->setParent(widget_);
     view_->setFrame({0, 0, double(widget_->width()), double(widget_->height())});
     view_->widget()->show();
+    // The desktop's own keys for a window: close it (the app ends with its last window) and quit,
+    // Ctrl+W and Ctrl+Q whatever else the desktop's key scheme adds. Settings and the user's rows
+    // are written as they change, so neither saves anything.
+    auto keys = [](QKeySequence::StandardKey standard, QKeySequence fallback) {
+        auto bindings = QKeySequence::keyBindings(standard);
+        if (!bindings.contains(fallback))
+            bindings.append(fallback);
+        return bindings;
+    };
+    auto* close = new QAction(widget_);
+    close->setShortcuts(keys(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)));
+    QObject::connect(close, &QAction::triggered, widget_, [w = widget_] { w->close(); });
+    auto* quit = new QAction(widget_);
+    quit->setShortcuts(keys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    QObject::connect(quit, &QAction::triggered, widget_, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
+    widget_->addActions({close, quit});
     traits_ = TraitCollection::current();
     traits_.horizontalSizeClass = horizontalSizeClass();
 }

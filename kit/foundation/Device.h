@@ -25,9 +25,24 @@ public:
     std::string systemName() const;
     std::string systemVersion() const;
 
+    // The machine as the desktop knows it: the DMI vendor and product name ("LENOVO ThinkPad
+    // X1 Carbon") where they can be read, else the kernel's machine type ("x86_64"); nothing
+    // when neither can be read.
+    std::optional<std::string> machineIdentifier() const;
+    // The distribution's name and version from os-release ("Debian GNU/Linux 12"); nothing
+    // when no os-release file can be read.
+    std::optional<std::string> operatingSystem() const;
+
+    // Tests read the facts above from a folder laid out as the root file system (the
+    // kernel's machine type from proc/sys/kernel/arch there); nothing restores the real one.
+    void setSystemRootForTesting(std::optional<std::string> root) { systemRoot_ = std::move(root); }
+
 private:
     Device() = default;
+    std::string systemPath(const std::string& path) const;
+
     std::optional<UserInterfaceIdiom> idiomOverride_;
+    std::optional<std::string> systemRoot_;
 };
 
 } // namespace kit

@@ -40,11 +40,9 @@ const StoryboardElement* findSegue(const StoryboardElement& element, const std::
 } // namespace
 
 StoryboardSegue::Kind StoryboardSegue::kindFromString(const std::string& text) {
-    static constexpr storyboard::Named<Kind> kinds[] = {{"show", Kind::show},
-                                                        {"showDetail", Kind::showDetail},
-                                                        {"modal", Kind::modal},
-                                                        {"popover", Kind::popover},
-                                                        {"drawer", Kind::drawer}};
+    static constexpr storyboard::Named<Kind> kinds[] = {
+        {"show", Kind::show},       {"showDetail", Kind::showDetail}, {"modal", Kind::modal},
+        {"popover", Kind::popover}, {"drawer", Kind::drawer},         {"preview", Kind::preview}};
     if (auto kind = storyboard::lookupName(text, kinds))
         return *kind;
     throw StoryboardError("unknown segue kind '" + text + "'");
@@ -111,20 +109,25 @@ void Storyboard::validate() const {
                 throw StoryboardError(where(child) + "unknown child scene '" +
                                       child.attributeOr("scene", "") + "'");
             if (child.tag != "child")
-                validateElement(child, className);
+                validateElement(child, className, className);
         }
     }
 }
 
 void Storyboard::validateSelectionSegues(const StoryboardElement& scene,
                                          const StoryboardElement& element) const {
-    if (auto* segue = element.attribute("selectionSegue"); segue && !findSegue(scene, *segue))
-        throw StoryboardError(where(element) + "no segue '" + *segue + "' in the scene");
+    for (const char* name : {"selectionSegue", "previewSegue", "commit"})
+        if (auto* segue = element.attribute(name); segue && !findSegue(scene, *segue))
+            throw StoryboardError(where(element) + "no segue '" + *segue + "' in the scene");
+    if (auto* segue = element.attribute("previewSegue"))
+        if (findSegue(scene, *segue)->attributeOr("kind", "") != "preview")
+            throw StoryboardError(where(element) + "the segue '" + *segue + "' is no preview segue");
     for (auto& child : element.children)
         validateSelectionSegues(scene, child);
 }
 
-void Storyboard::validateElement(const StoryboardElement& element, const std::string& ownerClass) const {
+void Storyboard::validateElement(const StoryboardElement& element, const std::string& ownerClass,
+                                 const std::string& sceneClass) const {
     auto& registry = StoryboardRegistry::shared();
     if (element.tag == "segue") {
         StoryboardSegue::kindFromString(element.attributeOr("kind", ""));
@@ -143,7 +146,8 @@ void Storyboard::validateElement(const StoryboardElement& element, const std::st
     if (auto* outlet = element.attribute("outlet"); outlet && !registry.hasOutlet(ownerClass, *outlet))
         throw StoryboardError(where(element) + "unknown outlet '" + *outlet + "' of " + ownerClass);
     if (auto* action = element.attribute("action")) {
-        if (!registry.hasAction(ownerClass, *action))
+        // Controls of a prototype cell send to the cell when it has the action, else to the screen.
+        if (!registry.hasAction(ownerClass, *action) && !registry.hasAction(sceneClass, *action))
             throw StoryboardError(where(element) + "unknown action '" + *action + "' of " + ownerClass);
         if (!registry.actionConnector(element.tag))
             throw StoryboardError(where(element) + "<" + element.tag + "> cannot send actions");
@@ -159,7 +163,7 @@ void Storyboard::validateElement(const StoryboardElement& element, const std::st
             throw StoryboardError(where(element) + "a prototype cell needs a reuseIdentifier");
     }
     for (auto& child : element.children)
-        validateElement(child, childOwner);
+        validateElement(child, childOwner, sceneClass);
 }
 
 std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController() const {
@@ -229,6 +233,12 @@ void Storyboard::bindElement(const StoryboardElement& element, const StoryboardO
     }
     if (auto* action = element.attribute("action")) {
         auto handler = registry.action(ownerClass, *action, owner);
+        // A prototype cell's control whose cell lacks the action sends it to the cell's screen.
+        if (!registry.hasAction(ownerClass, *action) && owner.view && owner.controller &&
+            owner.controller->storyboardScene())
+            handler =
+                registry.action(owner.controller->storyboardScene()->attributeOr("class", "ViewController"),
+                                *action, StoryboardOwner{owner.controller, nullptr});
         if (!handler)
             throw StoryboardError(where(element) + "action '" + *action + "' does not fit " + ownerClass);
         (*registry.actionConnector(element.tag))(object, std::move(handler));
@@ -299,14 +309,30 @@ std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, con
 
 void Storyboard::registerPrototypeCells(TableView& table, const StoryboardElement& element,
                                         ViewController* owner) const {
-    // Rows of prototypes with selectionSegue="..." start that segue of the owner when tapped.
+    // Rows of prototypes with selectionSegue="..." start that segue of the owner when tapped, and
+    // with previewSegue="..." that preview segue when previewed (the cell is the sender of both).
     std::map<std::string, std::string> selectionSegues;
-    for (auto& child : element.children)
-        if (auto* segue = child.attribute("selectionSegue"); segue && child.tag == "prototypeCell")
+    std::map<std::string, std::string> previewSegues;
+    for (auto& child : element.children) {
+        if (child.tag != "prototypeCell")
+            continue;
+        if (auto* segue = child.attribute("selectionSegue"))
             selectionSegues[child.attributeOr("reuseIdentifier", "")] = *segue;
+        if (auto* segue = child.attribute("previewSegue"))
+            previewSegues[child.attributeOr("reuseIdentifier", "")] = *segue;
+    }
+    if ((!selectionSegues.empty() || !previewSegues.empty()) && !owner)
+        throw StoryboardError(where(element) + "only a screen's cells can start segues");
+    if (!previewSegues.empty()) {
+        table.setPreviewHandler(
+            [owner, previewSegues](const IndexPath&, const std::shared_ptr<TableViewCell>& cell) {
+                auto it = previewSegues.find(cell->reuseIdentifier());
+                if (it != previewSegues.end())
+                    owner->triggerSegue(it->second, std::any(cell.get()));
+            },
+            [owner] { owner->endPreview(); });
+    }
     if (!selectionSegues.empty()) {
-        if (!owner)
-            throw StoryboardError(where(element) + "only a screen's cells can start segues");
         table.setSelectionSegueHandler(
             [owner, selectionSegues](const IndexPath&, const std::shared_ptr<TableViewCell>& cell) {
                 if (!cell)
@@ -323,7 +349,7 @@ void Storyboard::registerPrototypeCells(TableView& table, const StoryboardElemen
         std::shared_ptr<const Storyboard> keep = self_.lock();
         const StoryboardElement* prototype = &child;
         table.registerCellFactory(child.attributeOr("reuseIdentifier", ""),
-                                  [keep, prototype] { return keep->makeCell(*prototype); });
+                                  [keep, prototype, owner] { return keep->makeCell(*prototype, owner); });
     }
 }
 
@@ -369,7 +395,8 @@ std::shared_ptr<View> Storyboard::makeReusableView(const StoryboardElement& prot
     return view;
 }
 
-std::shared_ptr<TableViewCell> Storyboard::makeCell(const StoryboardElement& prototype) const {
+std::shared_ptr<TableViewCell> Storyboard::makeCell(const StoryboardElement& prototype,
+                                                    ViewController* screen) const {
     auto className = prototype.attributeOr("class", "TableViewCell");
     // Unknown styles, accessory types and selection styles leave the cell's defaults.
     static constexpr storyboard::Named<TableViewCell::Style> styles[] = {
@@ -399,7 +426,7 @@ std::shared_ptr<TableViewCell> Storyboard::makeCell(const StoryboardElement& pro
         cell->setBackgroundColor(storyboard::parseColor(*v));
     if (auto* v = prototype.attribute("tag"))
         cell->setTag(int(storyboard::parseNumber(*v)));
-    StoryboardOwner owner{nullptr, cell.get()};
+    StoryboardOwner owner{screen, cell.get()};
     // The prototype's subviews go into the content view (its own attributes are the cell's).
     buildHierarchy(cell->contentView()->shared_from_this(), prototype, owner, className, nullptr, false);
     return cell;
@@ -415,14 +442,18 @@ std::shared_ptr<View> Storyboard::makeSceneView(ViewController& owner, const Sto
 }
 
 StoryboardSegue Storyboard::makeSegue(ViewController& source, const StoryboardElement& scene,
-                                      const std::string& identifier) const {
+                                      const std::string& identifier,
+                                      std::shared_ptr<ViewController> destination) const {
     auto* element = findSegue(scene, identifier);
     if (!element)
         throw StoryboardError(where(scene) + "scene '" + scene.attributeOr("id", "") + "' has no segue '" +
                               identifier + "'");
-    auto destination = instantiateViewController(element->attributeOr("destination", ""));
-    return StoryboardSegue(identifier, StoryboardSegue::kindFromString(element->attributeOr("kind", "")),
-                           &source, destination);
+    if (!destination)
+        destination = instantiateViewController(element->attributeOr("destination", ""));
+    StoryboardSegue segue(identifier, StoryboardSegue::kindFromString(element->attributeOr("kind", "")),
+                          &source, destination);
+    segue.setCommitIdentifier(element->attributeOr("commit", ""));
+    return segue;
 }
 
 } // namespace kit

@@ -43,10 +43,11 @@ public:
     bool hasScene(const std::string& identifier) const { return scenes_.count(identifier) != 0; }
 
     // Used by ViewController: the scene's view hierarchy with its outlets and actions bound,
-    // and a segue of the scene with a fresh destination.
+    // and a segue of the scene with a fresh destination (or the one given).
     std::shared_ptr<View> makeSceneView(ViewController& owner, const StoryboardElement& scene) const;
     StoryboardSegue makeSegue(ViewController& source, const StoryboardElement& scene,
-                              const std::string& identifier) const;
+                              const std::string& identifier,
+                              std::shared_ptr<ViewController> destination = nullptr) const;
     // Builds one element (and its subtree) for `owner`; used for prototype cells too.
     std::shared_ptr<View> buildView(const StoryboardElement& element, const StoryboardOwner& owner,
                                     const std::string& ownerClass, ViewController* retainer) const;
@@ -59,11 +60,13 @@ private:
     void registerPrototypeCells(TableView& table, const StoryboardElement& element,
                                 ViewController* owner) const;
     void validateSelectionSegues(const StoryboardElement& scene, const StoryboardElement& element) const;
-    std::shared_ptr<TableViewCell> makeCell(const StoryboardElement& prototype) const;
+    // `screen`: the screen whose table the cell is for; actions its cell class lacks go to it.
+    std::shared_ptr<TableViewCell> makeCell(const StoryboardElement& prototype, ViewController* screen) const;
     void registerPrototypeItems(CollectionView& collection, const StoryboardElement& element) const;
     std::shared_ptr<View> makeReusableView(const StoryboardElement& prototype) const;
     void validate() const;
-    void validateElement(const StoryboardElement& element, const std::string& ownerClass) const;
+    void validateElement(const StoryboardElement& element, const std::string& ownerClass,
+                         const std::string& sceneClass) const;
     std::string where(const StoryboardElement& element) const;
     void bindElement(const StoryboardElement& element, const StoryboardObject& object,
                      const StoryboardOwner& owner, const std::string& ownerClass) const;

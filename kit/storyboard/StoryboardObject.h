@@ -42,7 +42,8 @@ private:
     std::shared_ptr<void> owner_;
 };
 
-// The object outlets and actions of a storyboard element are bound to: a screen or a cell.
+// The object outlets and actions of a storyboard element are bound to: a screen, or a cell
+// (with the screen whose table it is made for, when there is one).
 struct StoryboardOwner {
     ViewController* controller = nullptr;
     View* view = nullptr;

@@ -205,7 +205,7 @@ void StoryboardRegistry::registerBuiltins() {
             bar->setPlaceholder(*t);
         return StoryboardObject::of(bar);
     });
-    registerElement("barButtonItem", [](const StoryboardElement& e, StoryboardBuild&) {
+    registerElement("barButtonItem", [](const StoryboardElement& e, StoryboardBuild& build) {
         std::shared_ptr<BarButtonItem> item;
         if (auto system = lookupName(e.attributeOr("systemItem", ""), systemItems))
             item = std::make_shared<BarButtonItem>(*system);
@@ -215,6 +215,17 @@ void StoryboardRegistry::registerBuiltins() {
             item = std::make_shared<BarButtonItem>(text(e, "title").value_or(""));
         if (auto* v = e.attribute("tag"))
             item->setTag(int(parseNumber(*v)));
+        if (auto* v = e.attribute("keyboardShortcut"))
+            item->setKeyboardShortcut(*v);
+        // selectionSegue="...": choosing the item starts that segue of the screen, the item as sender.
+        if (auto* segue = e.attribute("selectionSegue")) {
+            auto* screen = build.owner().controller;
+            if (!screen)
+                throw StoryboardError("only a screen's bar button items can start segues");
+            item->setAction([screen, identifier = *segue](BarButtonItem& sender) {
+                screen->triggerSegue(identifier, &sender);
+            });
+        }
         return StoryboardObject::of(item);
     });
     registerElement("toolbar", [](const StoryboardElement& e, StoryboardBuild& build) {

@@ -59,6 +59,10 @@ void BarButtonItem::setInheritedTintColor(const Color& color) {
     changed_.assign(inheritedTint_, color);
 }
 
+void BarButtonItem::setKeyboardShortcut(const std::string& sequence) {
+    changed_.assign(shortcut_, sequence);
+}
+
 void BarButtonItem::trigger() {
     if (!enabled_ || !action_)
         return;
@@ -81,6 +85,7 @@ void BarButtonItem::sync() {
         return;
     qAction_->setText(QString::fromStdString(displayTitle()));
     qAction_->setEnabled(enabled_);
+    qAction_->setShortcut(QKeySequence::fromString(QString::fromStdString(shortcut_)));
     // Bar images are templates unless made "always original": they take the bar's tint.
     const Color tint = tint_.value_or(inheritedTint_);
     if (image_)

@@ -54,6 +54,11 @@ public:
     double width() const { return width_; }
     void setWidth(double width) { width_ = width; }
 
+    // A key sequence in the desktop's text form ("F10", "Ctrl+M") that triggers the item while a
+    // bar shows it in the active window; empty for none.
+    const std::string& keyboardShortcut() const { return shortcut_; }
+    void setKeyboardShortcut(const std::string& sequence);
+
     void setAction(Action action) { action_ = std::move(action); }
     // What a tap does: runs the action (when enabled).
     void trigger();
@@ -76,6 +81,7 @@ private:
     Color inheritedTint_ = Color::systemBlue();
     int tag_ = 0;
     double width_ = 0;
+    std::string shortcut_;
     Action action_;
     std::unique_ptr<QAction> qAction_;
     ChangeNotifier changed_{[this] { sync(); }};

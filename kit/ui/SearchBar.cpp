@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QWidget>
@@ -9,11 +10,12 @@
 namespace kit {
 
 namespace {
-// Tells the bar when the field gains or loses the keyboard focus.
+// Tells the bar when the field gains or loses the keyboard focus, and of the keys it handles
+// itself (answering whether it did).
 class FocusWatcher : public QObject {
 public:
-    FocusWatcher(std::function<void(bool)> onFocus, QObject* parent)
-        : QObject(parent), onFocus_(std::move(onFocus)) {}
+    FocusWatcher(std::function<void(bool)> onFocus, std::function<bool(int)> onKey, QObject* parent)
+        : QObject(parent), onFocus_(std::move(onFocus)), onKey_(std::move(onKey)) {}
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -21,11 +23,14 @@ protected:
             onFocus_(true);
         else if (event->type() == QEvent::FocusOut)
             onFocus_(false);
+        else if (event->type() == QEvent::KeyPress && onKey_(static_cast<QKeyEvent*>(event)->key()))
+            return true;
         return QObject::eventFilter(object, event);
     }
 
 private:
     std::function<void(bool)> onFocus_;
+    std::function<bool(int)> onKey_;
 };
 } // namespace
 
@@ -67,6 +72,20 @@ SearchBar::SearchBar() {
                 firstResponder_ = false;
                 if (delegate_)
                     delegate_->textDidEndEditing(*this);
+            }
+        },
+        [this](int key) {
+            switch (key) {
+            case Qt::Key_Escape:
+                if (!firstResponder_ && field_->text().isEmpty())
+                    return false;
+                pressCancel();
+                return true;
+            case Qt::Key_Down:
+            case Qt::Key_Up:
+                return listener_.arrowKey && listener_.arrowKey(key == Qt::Key_Down ? 1 : -1);
+            default:
+                return false;
             }
         },
         field_));

@@ -46,17 +46,20 @@ public:
     bool resignFirstResponder();
     bool isFirstResponder() const { return firstResponder_; }
 
-    // What the user's typing, the cancel button and the scope buttons do (tests drive these).
+    // What the user's typing, the cancel button and the scope buttons do (tests drive these). In the
+    // field, Escape does what the cancel button does.
     void userDidType(const std::string& text);
     void pressCancel();
     void pressSearch();
     void pressScope(int index);
 
-    // The search controller that owns the bar listens here, before the delegate.
+    // The search controller that owns the bar listens here, before the delegate. `arrowKey` gets
+    // Down (1) and Up (-1) typed in the field, and answers whether it used them.
     struct Listener {
         std::function<void()> beganEditing;
         std::function<void()> textChanged;
         std::function<void()> cancelled;
+        std::function<bool(int step)> arrowKey;
     };
     void setListener(Listener listener) { listener_ = std::move(listener); }
 

@@ -2,6 +2,7 @@
 
 #include "kit/ui/GradientLayer.h"
 #include "kit/ui/LayoutConstraint.h"
+#include "kit/ui/detail/FocusRing.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -156,6 +157,7 @@ View::View(QWidget* widget, const Rect& frame) {
 }
 
 void View::init(QWidget* widget, const Rect& frame) {
+    FocusRing::install();
     widget_ = widget;
     widget_->setProperty(kViewProperty, QVariant::fromValue(quintptr(this)));
     filter_ = new ViewEventFilter(this, widget);
@@ -243,6 +245,10 @@ void View::widgetGeometryChanged() {
 }
 
 void View::sizeChanged(Size oldSize) {
+    std::erase_if(measuredBy_, [](const std::weak_ptr<LayoutConstraint>& weak) { return weak.expired(); });
+    for (auto& weak : measuredBy_)
+        if (auto c = weak.lock(); c && c->owner_ && c->owner_ != this && c->toItem_ == this)
+            c->owner_->setNeedsLayout();
     for (auto& sub : std::vector<std::shared_ptr<View>>(subviews_))
         sub->autoresize(oldSize, frame_.size);
     updateMask();
@@ -464,9 +470,18 @@ void View::setAccessibilityIdentifier(const std::string& identifier) {
 void View::addConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
     if (!constraint)
         return;
+    if (constraint->owner_ && constraint->owner_ != this)
+        constraint->owner_->removeConstraint(constraint.get());
     constraints_.push_back(constraint);
     constraint->owner_ = this;
+    if (View* reference = constraint->toItem_; reference && reference != this)
+        reference->measuredBy_.push_back(constraint);
     setNeedsLayout();
+}
+
+void View::addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
+    for (auto& constraint : constraints)
+        addConstraint(constraint);
 }
 
 void View::removeConstraint(const LayoutConstraint* constraint) {

@@ -134,6 +134,7 @@ public:
 
     // Constraints this view applies to its own size or to its subviews at every layout pass.
     void addConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
+    void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
     void removeConstraint(const LayoutConstraint* constraint);
     const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
 
@@ -182,6 +183,9 @@ private:
     View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
+    // Constraints of other owners that measure from this view: their owners lay out again when
+    // this view's size changes.
+    std::vector<std::weak_ptr<LayoutConstraint>> measuredBy_;
     bool hidden_ = false;
     double alpha_ = 1;
     bool userInteractionEnabled_ = true;

@@ -1,5 +1,6 @@
 #include "kit/ui/lists/TableView.h"
 
+#include "kit/ui/detail/FocusRing.h"
 #include "kit/ui/lists/detail/TableHeaderFooterView.h"
 #include "kit/ui/lists/detail/TableInteraction.h"
 #include "kit/ui/lists/detail/TableSectionIndex.h"
@@ -37,6 +38,19 @@ void TableView::init() {
     interaction_->wheelSettle.setSingleShot(true);
     interaction_->wheelSettle.setInterval(180);
     QObject::connect(&interaction_->wheelSettle, &QTimer::timeout, w, [this] { finishSwipeDrag(); });
+    interaction_->previewHold.setSingleShot(true);
+    interaction_->previewHold.setInterval(int(previewHoldDuration * 1000));
+    QObject::connect(&interaction_->previewHold, &QTimer::timeout, w, [this] {
+        TableInteraction& in = *interaction_;
+        if (in.mode != TableInteraction::Mode::Pending || !in.pressRow || swipe_)
+            return;
+        if (auto cell = cellForRow(*in.pressRow); cell && selected_ != in.pressRow)
+            cell->setHighlighted(false);
+        if (previewRow(*in.pressRow))
+            in.mode = TableInteraction::Mode::Previewing;
+    });
+    // The focused row carries the ring, not the whole table.
+    w->setProperty(FocusRing::drawsOwnRingProperty, true);
     const bool grouped = style_ != Style::Plain;
     setBackgroundColor(grouped ? Color::fromRGB255(242, 242, 247)
                                : Color::fromQColor(w->palette().color(QPalette::Base)));
@@ -81,9 +95,10 @@ void TableView::reloadData() {
 void TableView::reloadNow() {
     needsReload_ = false;
     closeSwipeNow();
-    for (auto& [ip, cell] : std::map(visible_))
-        enqueue(cell);
+    auto shown = std::move(visible_);
     visible_.clear();
+    for (auto& [ip, cell] : shown)
+        endDisplaying(cell, ip);
     for (auto& [s, h] : headers_)
         headerPool_.push_back(h);
     for (auto& [s, f] : footers_)
@@ -158,8 +173,9 @@ void TableView::reloadRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
         if (swipe_ && swipe_->row == ip)
             closeSwipeNow();
         if (auto it = visible_.find(ip); it != visible_.end()) {
-            enqueue(it->second);
+            auto cell = it->second;
             visible_.erase(it);
+            endDisplaying(cell, ip);
         }
         Section& s = sections_[std::size_t(ip.section)];
         s.measured[std::size_t(ip.row)] = 0;
@@ -188,15 +204,18 @@ void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
         --s.rows;
         // Cells below move up one row; the deleted row's cell goes back to the pool.
         std::map<IndexPath, std::shared_ptr<TableViewCell>> shifted;
+        std::shared_ptr<TableViewCell> deleted;
         for (auto& [p, cell] : visible_) {
             if (p == ip)
-                enqueue(cell);
+                deleted = cell;
             else if (p.section == ip.section && p.row > ip.row)
                 shifted[{p.section, p.row - 1}] = cell;
             else
                 shifted[p] = cell;
         }
         visible_ = std::move(shifted);
+        if (deleted)
+            endDisplaying(deleted, ip);
         auto shift = [&](std::optional<IndexPath>& p) {
             if (!p || p->section != ip.section)
                 return;
@@ -272,6 +291,28 @@ void TableView::deselectRow(const IndexPath& ip, bool animated) {
         selected_.reset();
 }
 
+bool TableView::previewRow(const IndexPath& ip) {
+    if (!previewShow_ || ip.section < 0 || ip.section >= numberOfSections() || ip.row < 0 ||
+        ip.row >= numberOfRows(ip.section))
+        return false;
+    auto cell = cellForRow(ip);
+    if (!cell)
+        return false;
+    if (swipe_)
+        hideSwipeActions(false);
+    keyRow_ = ip;
+    updateFocusRing();
+    auto show = previewShow_;
+    show(ip, cell);
+    return true;
+}
+
+void TableView::updateFocusRing() {
+    const bool focused = widget()->hasFocus() && keyboardFocus_;
+    for (auto& [ip, cell] : visible_)
+        cell->setShowsFocusRing(focused && keyRow_ == ip);
+}
+
 void TableView::tapRow(const IndexPath& ip) {
     if (!allowsSelection_ || ip.section < 0 || ip.section >= numberOfSections() || ip.row < 0 ||
         ip.row >= numberOfRows(ip.section))
@@ -283,6 +324,7 @@ void TableView::tapRow(const IndexPath& ip) {
     auto alive = alive_;
     selectRow(ip, false);
     keyRow_ = ip;
+    updateFocusRing();
     if (selectionSegueHandler_)
         selectionSegueHandler_(ip, cellForRow(ip));
     if (*alive && delegate_)

@@ -123,6 +123,22 @@ public:
     const std::vector<std::string>& sectionIndexTitles() const { return indexTitles_; }
     void jumpToSectionIndex(int index);
 
+    // The row the keyboard is on: Up and Down move it, Return opens it, Space previews it; a tap
+    // moves it to the tapped row. While the table has the focus, a ring marks it.
+    std::optional<IndexPath> focusedRow() const { return keyRow_; }
+    void moveFocusedRow(int step) { moveKeyRow(step); }
+
+    // A preview of a row, as a desktop's quick look: Space on the focused row, or a press held
+    // still on a row for `previewHoldDuration`, calls `show` with the row and its cell; releasing
+    // that press calls `end`. What the preview is, and how else it closes, is the handler's.
+    static constexpr double previewHoldDuration = 0.5;
+    using PreviewHandler = std::function<void(const IndexPath&, const std::shared_ptr<TableViewCell>&)>;
+    void setPreviewHandler(PreviewHandler show, std::function<void()> end) {
+        previewShow_ = std::move(show);
+        previewEnd_ = std::move(end);
+    }
+    bool previewRow(const IndexPath& indexPath);
+
     // Trailing swipe actions: what a horizontal swipe, a right-click or the Left key reveals.
     bool showTrailingSwipeActions(const IndexPath& indexPath, bool animated = true);
     void hideSwipeActions(bool animated = true);
@@ -161,10 +177,13 @@ private:
     void placeCell(TableViewCell& cell, const IndexPath& ip);
     void placeHeadersAndFooters();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
+    // A cell that showed the row at `ip` leaves it (the delegate hears of it) for the pool.
+    void endDisplaying(const std::shared_ptr<TableViewCell>& cell, const IndexPath& ip);
     void updateChrome();
     void replaceContentView(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
     std::optional<IndexPath> rowAtContentY(double y);
     void moveKeyRow(int step);
+    void updateFocusRing();
     void beginSwipeDrag(const IndexPath& ip);
     void setSwipeReveal(double offset, bool animated);
     void finishSwipeDrag();
@@ -194,7 +213,11 @@ private:
     bool allowsSelection_ = true;
     std::optional<IndexPath> selected_;
     std::optional<IndexPath> keyRow_;
+    // The ring shows once the keyboard has come into play: focus by Tab, or a key pressed here.
+    bool keyboardFocus_ = false;
     std::function<void(const IndexPath&, const std::shared_ptr<TableViewCell>&)> selectionSegueHandler_;
+    PreviewHandler previewShow_;
+    std::function<void()> previewEnd_;
 
     std::shared_ptr<View> backgroundView_;
     std::shared_ptr<View> tableHeaderView_;

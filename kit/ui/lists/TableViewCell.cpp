@@ -1,5 +1,6 @@
 #include "kit/ui/lists/TableViewCell.h"
 
+#include "kit/ui/detail/FocusRing.h"
 #include "kit/ui/lists/TableView.h"
 
 #include <QPainter>
@@ -97,6 +98,7 @@ void TableViewCell::setHighlighted(bool highlighted, bool animated) {
 }
 
 void TableViewCell::prepareForReuse() {
+    setShowsFocusRing(false);
     setSelected(false);
     setHighlighted(false);
     setSwipeOffset(0);
@@ -106,6 +108,13 @@ double TableViewCell::accessoryWidth() const {
     if (accessoryView_)
         return accessoryView_->frame().width() + kMargin;
     return accessoryType_ == AccessoryType::None ? 0 : kIndicatorWidth + kMargin;
+}
+
+void TableViewCell::setShowsFocusRing(bool shows) {
+    if (focusRing_ == shows)
+        return;
+    focusRing_ = shows;
+    setNeedsDisplay();
 }
 
 void TableViewCell::setSwipeOffset(double offset) {
@@ -208,6 +217,9 @@ void TableViewCell::drawBackground(QPainter& painter) {
 }
 
 void TableViewCell::draw(QPainter& painter) {
+    if (focusRing_)
+        FocusRing::draw(painter, QRectF(0, 0, frame().width() - trailingInset_, frame().height()),
+                        FocusRing::colorFor(table_ ? table_->widget() : widget()));
     if (accessoryView_ || accessoryType_ == AccessoryType::None)
         return;
     const Rect b = bounds();

@@ -60,6 +60,8 @@ public:
 
     // How far the row's content is slid to the left to show swipe actions.
     double swipeOffset() const { return swipeOffset_; }
+    // Whether the ring of the table's keyboard focus is drawn round this row.
+    bool showsFocusRing() const { return focusRing_; }
 
 protected:
     void layoutSubviews() override;
@@ -69,6 +71,7 @@ protected:
 private:
     friend class TableView;
     void setSwipeOffset(double offset);
+    void setShowsFocusRing(bool shows);
     double accessoryWidth() const;
     void animateSelectionShade(double to, bool animated);
 
@@ -87,6 +90,7 @@ private:
     QVariantAnimation* shadeAnimation_ = nullptr;
     std::optional<EdgeInsets> separatorInset_;
     double swipeOffset_ = 0;
+    bool focusRing_ = false;
     double trailingInset_ = 0; // room the table keeps for its section index
     TableView* table_ = nullptr;
 };

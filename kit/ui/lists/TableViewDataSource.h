@@ -21,6 +21,8 @@ public:
     virtual std::shared_ptr<TableViewCell> cellForRow(TableView& tableView, const IndexPath& indexPath) = 0;
     virtual std::optional<std::string> titleForHeader(TableView&, int) { return std::nullopt; }
     virtual std::optional<std::string> titleForFooter(TableView&, int) { return std::nullopt; }
+    // Whether the row offers its swipe actions.
+    virtual bool canEditRow(TableView&, const IndexPath&) { return true; }
     // Titles of the index down the right edge; none means no index.
     virtual std::vector<std::string> sectionIndexTitles(TableView&) { return {}; }
     // The section that a tap on index title `index` jumps to.

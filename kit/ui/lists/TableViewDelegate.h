@@ -17,6 +17,8 @@ public:
     virtual ~TableViewDelegate() = default;
     virtual void didSelectRow(TableView&, const IndexPath&) {}
     virtual void willDisplayCell(TableView&, TableViewCell&, const IndexPath&) {}
+    // The cell no longer shows the row: it scrolled away, or the row was reloaded or deleted.
+    virtual void didEndDisplayingCell(TableView&, TableViewCell&, const IndexPath&) {}
     virtual void accessoryButtonTapped(TableView&, const IndexPath&) {}
     // Null: the row offers no swipe actions. Asked each time a swipe starts.
     virtual std::shared_ptr<SwipeActionsConfiguration> trailingSwipeActionsConfiguration(TableView&,

@@ -1,9 +1,11 @@
 #include "kit/ui/lists/TableView.h"
 
+#include "kit/ui/detail/FocusRing.h"
 #include "kit/ui/lists/detail/TableInteraction.h"
 #include "kit/ui/lists/detail/TableSwipe.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -58,6 +60,7 @@ void TableView::moveKeyRow(int step) {
     scrollToRow(ip, ScrollPosition::None, false);
     if (auto cell = cellForRow(ip))
         cell->setHighlighted(true);
+    updateFocusRing();
 }
 
 bool TableView::handleEvent(QEvent* event) {
@@ -87,6 +90,8 @@ bool TableView::handleEvent(QEvent* event) {
             if (auto cell = cellForRow(*in.pressRow);
                 cell && cell->selectionStyle() != TableViewCell::SelectionStyle::None)
                 cell->setHighlighted(true);
+        if (in.pressRow && !swipe_ && previewShow_)
+            in.previewHold.start();
         event->accept();
         return true;
     }
@@ -94,6 +99,8 @@ bool TableView::handleEvent(QEvent* event) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (in.mode == TableInteraction::Mode::None || !(me->buttons() & Qt::LeftButton))
             return false;
+        if (in.mode == TableInteraction::Mode::Previewing)
+            return true;
         const QPointF d = me->position() - in.pressPos;
         if (in.mode == TableInteraction::Mode::Pending) {
             if (std::abs(d.x()) > kDragThreshold && std::abs(d.x()) > std::abs(d.y()) && in.pressRow) {
@@ -107,6 +114,8 @@ bool TableView::handleEvent(QEvent* event) {
                 in.mode =
                     isScrollEnabled() ? TableInteraction::Mode::Scrolling : TableInteraction::Mode::None;
             }
+            if (in.mode != TableInteraction::Mode::Pending)
+                in.previewHold.stop();
             if (in.mode != TableInteraction::Mode::Pending && in.pressRow)
                 if (auto cell = cellForRow(*in.pressRow); cell && selected_ != in.pressRow)
                     cell->setHighlighted(false);
@@ -124,6 +133,15 @@ bool TableView::handleEvent(QEvent* event) {
             return false;
         const auto mode = in.mode;
         in.mode = TableInteraction::Mode::None;
+        in.previewHold.stop();
+        if (mode == TableInteraction::Mode::Previewing) {
+            if (previewEnd_) {
+                auto end = previewEnd_;
+                end();
+            }
+            event->accept();
+            return true;
+        }
         if (in.pressRow)
             if (auto cell = cellForRow(*in.pressRow); cell && selected_ != in.pressRow)
                 cell->setHighlighted(false);
@@ -179,6 +197,10 @@ bool TableView::handleEvent(QEvent* event) {
     }
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
+        if (!keyboardFocus_ && ke->key() != Qt::Key_Escape) {
+            keyboardFocus_ = true;
+            updateFocusRing();
+        }
         switch (ke->key()) {
         case Qt::Key_Down:
             moveKeyRow(1);
@@ -197,6 +219,11 @@ bool TableView::handleEvent(QEvent* event) {
                     cell->setHighlighted(false);
                 tapRow(*keyRow_);
             }
+            return true;
+        case Qt::Key_Space:
+            if (!keyRow_ || !previewShow_ || swipe_)
+                return false;
+            previewRow(*keyRow_);
             return true;
         case Qt::Key_Left:
         case Qt::Key_Menu:
@@ -225,6 +252,15 @@ bool TableView::handleEvent(QEvent* event) {
             return false;
         }
     }
+    case QEvent::FocusIn:
+        // Focus coming back from a popup or a preview keeps the ring as it was.
+        if (const auto reason = static_cast<QFocusEvent*>(event)->reason(); reason != Qt::PopupFocusReason)
+            keyboardFocus_ = FocusRing::marks(reason);
+        updateFocusRing();
+        return false;
+    case QEvent::FocusOut:
+        updateFocusRing();
+        return false;
     case QEvent::ContextMenu:
         return true; // a right-click shows the swipe actions instead
     default:

@@ -151,6 +151,12 @@ void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
     pool_.put(cell);
 }
 
+void TableView::endDisplaying(const std::shared_ptr<TableViewCell>& cell, const IndexPath& ip) {
+    if (delegate_)
+        delegate_->didEndDisplayingCell(*this, *cell, ip);
+    enqueue(cell);
+}
+
 void TableView::placeCell(TableViewCell& cell, const IndexPath& ip) {
     const Section& s = sections_[std::size_t(ip.section)];
     const double inset = indexTitles_.empty() ? 0 : TableSectionIndex::width;
@@ -208,8 +214,9 @@ void TableView::layoutVisible() {
         for (auto it = visible_.begin(); it != visible_.end();) {
             if (!std::binary_search(wanted.begin(), wanted.end(), it->first) &&
                 !(swipe_ && swipe_->row == it->first)) {
-                enqueue(it->second);
+                auto [ip, cell] = *it;
                 it = visible_.erase(it);
+                endDisplaying(cell, ip);
             } else {
                 ++it;
             }
@@ -261,7 +268,9 @@ void TableView::layoutVisible() {
     }
 
     // Place what is shown.
+    const bool focused = widget()->hasFocus() && keyboardFocus_;
     for (auto& [ip, cell] : visible_) {
+        cell->setShowsFocusRing(focused && keyRow_ == ip);
         placeCell(*cell, ip);
         const bool lastInTable =
             ip.section == numberOfSections() - 1 && ip.row == numberOfRows(ip.section) - 1;

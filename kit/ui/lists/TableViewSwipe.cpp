@@ -43,7 +43,7 @@ bool TableView::showTrailingSwipeActions(const IndexPath& ip, bool animated) {
 }
 
 void TableView::beginSwipeDrag(const IndexPath& ip) {
-    if (!delegate_ || !cellForRow(ip))
+    if (!delegate_ || !cellForRow(ip) || (dataSource_ && !dataSource_->canEditRow(*this, ip)))
         return;
     auto config = delegate_->trailingSwipeActionsConfiguration(*this, ip);
     if (!config || config->actions().empty())

@@ -12,7 +12,8 @@ namespace kit {
 // A table view's pointer and wheel state between events.
 class TableInteraction {
 public:
-    enum class Mode { None, Pending, Scrolling, Swiping };
+    // Previewing: a press held on a row opened its preview; the release closes it.
+    enum class Mode { None, Pending, Scrolling, Swiping, Previewing };
     Mode mode = Mode::None;
     QPointF pressPos;
     std::optional<IndexPath> pressRow;
@@ -20,6 +21,7 @@ public:
     double startReveal = 0;
     double wheelReveal = 0;
     QTimer wheelSettle;
+    QTimer previewHold;
 };
 
 } // namespace kit

@@ -1,0 +1,48 @@
+#include "screens/FavouritesTableViewController.h"
+
+#include "kit/foundation/LocalizedString.h"
+#include "kit/services/Analytics.h"
+#include "store/ListSettings.h"
+
+void FavouritesTableViewController::viewDidLoad() {
+    SavedVerbsTableViewController::viewDidLoad();
+    observe("VerbFavouriteToggled", [this](const kit::Notification& n) { verbFavouriteToggled(n); });
+    setupBackgroundView("favourites.empty");
+    loadFavourites();
+}
+
+void FavouritesTableViewController::viewDidAppear(bool animated) {
+    SavedVerbsTableViewController::viewDidAppear(animated);
+    kit::Analytics::logEvent("favourites_list");
+    isVisible = true;
+}
+
+void FavouritesTableViewController::viewDidDisappear(bool animated) {
+    SavedVerbsTableViewController::viewDidDisappear(animated);
+    isVisible = false;
+}
+
+void FavouritesTableViewController::verbFavouriteToggled(const kit::Notification& notification) {
+    // Its own removals (from any favourites screen) are already on screen.
+    if (std::any_cast<FavouritesTableViewController*>(&notification.object))
+        return;
+    loadFavourites();
+}
+
+void FavouritesTableViewController::loadFavourites() {
+    load(VerbQueries::favourites(ListSettings::sortByFrench(), ListSettings::language()));
+}
+
+std::shared_ptr<kit::SwipeActionsConfiguration>
+FavouritesTableViewController::trailingSwipeActionsConfiguration(kit::TableView&,
+                                                                 const kit::IndexPath& indexPath) {
+    return removalAction(
+        indexPath, "action.favourite.remove",
+        [](const VerbPtr& verb) { verb->isFavourite = !verb->isFavourite; },
+        [this](const VerbPtr& verb) {
+            remove(VerbQueries::removeFavourite(verb->id),
+                   "An error occurred when removing the favourite: %@ (%d)");
+            kit::NotificationCenter::defaultCenter().postFrom("VerbFavouriteToggled", this,
+                                                              kit::UserInfo{{"verb", verb}});
+        });
+}

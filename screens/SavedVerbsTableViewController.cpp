@@ -1,0 +1,148 @@
+#include "screens/SavedVerbsTableViewController.h"
+
+#include "kit/foundation/LocalizedString.h"
+#include "kit/services/CrashReporter.h"
+#include "kit/ui/AttributedString.h"
+#include "kit/ui/Image.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/LayoutConstraint.h"
+#include "kit/ui/View.h"
+#include "screens/VerbRows.h"
+#include "store/VerbReader.h"
+
+#include <algorithm>
+
+SavedVerbsTableViewController::~SavedVerbsTableViewController() {
+    for (auto token : observers_)
+        kit::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+void SavedVerbsTableViewController::observe(const std::string& name,
+                                            kit::NotificationCenter::Handler handler) {
+    observers_.push_back(kit::NotificationCenter::defaultCenter().addObserver(name, std::move(handler)));
+}
+
+kit::TableView& SavedVerbsTableViewController::listTable() {
+    loadViewIfNeeded();
+    return *tableView;
+}
+
+void SavedVerbsTableViewController::setupBackgroundView(const std::string& messageKey) {
+    using Constraint = kit::LayoutConstraint;
+    backgroundView = std::make_shared<kit::View>(kit::Rect{});
+    auto label = std::make_shared<kit::Label>();
+    label->setAttributedText(kit::AttributedString(kit::localizedString(messageKey),
+                                                   {kit::Font::boldSystemFont(18), std::nullopt}));
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    label->setTextAlignment(kit::TextAlignment::Center);
+    label->setNumberOfLines(0);
+    backgroundView->addSubview(label);
+    tableView->setBackgroundView(backgroundView);
+
+    const std::map<std::string, kit::View*> views{{"background", backgroundView.get()},
+                                                  {"label", label.get()}};
+    tableView->addConstraints(Constraint::constraintsWithVisualFormat(
+        "V:[background]-(<=1)-[label]", Constraint::AlignAllCenterX, {}, views));
+    Constraint::activate(Constraint::constraintsWithVisualFormat("H:[background]-(<=1)-[label(300)]",
+                                                                 Constraint::AlignAllCenterY, {}, views));
+}
+
+int SavedVerbsTableViewController::numberOfRows(kit::TableView& table, int) {
+    const bool rows = !verbs.empty();
+    table.setSeparatorStyle(rows ? kit::TableView::SeparatorStyle::SingleLine
+                                 : kit::TableView::SeparatorStyle::None);
+    if (backgroundView)
+        backgroundView->setHidden(rows);
+    return int(verbs.size());
+}
+
+std::shared_ptr<kit::TableViewCell>
+SavedVerbsTableViewController::cellForRow(kit::TableView& table, const kit::IndexPath& indexPath) {
+    auto cell = table.dequeueReusableCell(VerbRows::cellIdentifier, indexPath);
+    VerbRows::fill(*cell, *verbs.at(std::size_t(indexPath.row)));
+    return cell;
+}
+
+void SavedVerbsTableViewController::didSelectRow(kit::TableView& table, const kit::IndexPath& indexPath) {
+    table.deselectRow(indexPath, true);
+}
+
+bool SavedVerbsTableViewController::shouldPerformSegue(const std::string&, const std::any&) {
+    return true;
+}
+
+void SavedVerbsTableViewController::prepareForSegue(kit::StoryboardSegue& segue, const std::any& sender) {
+    VerbRows::handOver(
+        segue, sender, *this, *tableView, queue, [this](const kit::IndexPath& path) -> VerbPtr {
+            return path.row >= 0 && std::size_t(path.row) < verbs.size() ? verbs[std::size_t(path.row)]
+                                                                         : nullptr;
+        });
+}
+
+void SavedVerbsTableViewController::load(const VerbQueries::Statement& statement) {
+    if (isReloading)
+        return;
+    isReloading = true;
+    verbs.clear();
+    if (!queue) {
+        isReloading = false;
+        return;
+    }
+    queue->withDatabase([&](kit::DatabaseHandle& db) {
+        if (!VerbReader::each(db, statement, [&](const kit::ResultSet& row) {
+                verbs.push_back(VerbReader::listRow(row));
+            })) {
+            kit::CrashReporter::shared().log("An error occurred when reading list of verbs: %@ (%d)",
+                                             {db.lastErrorMessage(), std::int64_t(db.lastErrorCode())});
+            verbs.clear();
+        }
+        db.close();
+        listTable().reloadData();
+        isReloading = false;
+    });
+}
+
+std::shared_ptr<kit::SwipeActionsConfiguration>
+SavedVerbsTableViewController::removalAction(const kit::IndexPath& indexPath, const std::string& titleKey,
+                                             std::function<void(const VerbPtr&)> beforeReport,
+                                             std::function<void(const VerbPtr&)> afterReport) {
+    if (indexPath.row < 0 || std::size_t(indexPath.row) >= verbs.size())
+        return nullptr;
+    std::weak_ptr<kit::ViewController> weak = shared_from_this();
+    VerbPtr verb = verbs[std::size_t(indexPath.row)];
+    auto action = kit::ContextualAction::make(
+        kit::ContextualAction::Style::Destructive, kit::localizedString(titleKey),
+        [this, weak, verb, beforeReport, afterReport](kit::ContextualAction&, kit::View*,
+                                                      kit::ContextualAction::Completion completion) {
+            auto alive = weak.lock();
+            if (!alive) {
+                completion(false);
+                return;
+            }
+            verbs.erase(std::remove(verbs.begin(), verbs.end(), verb), verbs.end());
+            if (beforeReport)
+                beforeReport(verb);
+            completion(true);
+            if (afterReport)
+                afterReport(verb);
+            if (verbs.empty())
+                listTable().reloadData();
+        });
+    action->setImage(kit::Image::named("remove"));
+    return kit::SwipeActionsConfiguration::make({action});
+}
+
+void SavedVerbsTableViewController::remove(const VerbQueries::Statement& statement,
+                                           const std::string& failureLine) {
+    if (!queue)
+        return;
+    queue->withDatabase([&](kit::DatabaseHandle& db) {
+        try {
+            db.executeUpdate(statement.sql, statement.arguments);
+            db.close();
+        } catch (const kit::DatabaseError&) {
+            kit::CrashReporter::shared().log(failureLine,
+                                             {db.lastErrorMessage(), std::int64_t(db.lastErrorCode())});
+        }
+    });
+}

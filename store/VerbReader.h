@@ -1,0 +1,27 @@
+#pragma once
+
+#include "store/Verb.h"
+#include "store/VerbQueries.h"
+
+#include <functional>
+
+namespace kit {
+class DatabaseHandle;
+class ResultSet;
+} // namespace kit
+
+// New Verb records from the current row of a list query: integers read as 32-bit ones and
+// widened, a NULL text as "", the favourite flag from "favourite_available".
+class VerbReader {
+public:
+    // The rows of the search, the favourites and the history: the id, the infinitive and the
+    // six translations.
+    static VerbPtr listRow(const kit::ResultSet& row);
+    // The rows of the verb list: the simplified forms as well.
+    static VerbPtr verbListRow(const kit::ResultSet& row);
+
+    // Runs a query and hands each row to `row`, then closes the rows; false when the statement
+    // or one of its steps failed (the handle's last error then tells why).
+    static bool each(kit::DatabaseHandle& db, const VerbQueries::Statement& statement,
+                     const std::function<void(const kit::ResultSet&)>& row);
+};

@@ -1,0 +1,185 @@
+// Opening a verb from the lists: the hand-over on "showDetail", the preview on "showDetailPeek"
+// that commits through "showDetail", and the keys a desktop user reaches for on the home screen.
+#include "kit/controllers/NavigationController.h"
+#include "kit/controllers/StoryboardSegue.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/storyboard/Storyboard.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/lists/TableView.h"
+#include "screens/FavouritesTableViewController.h"
+#include "screens/SearchResultsTableViewController.h"
+#include "screens/VerbListTableViewController.h"
+#include "support/HomeScreen.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::HomeScreen;
+
+struct OpenVerbTest : testing::Test {
+    HomeScreen screen;
+    HomeViewController& home = *screen.home();
+    VerbListTableViewController& list = *home.verbListTableViewController();
+    kit::TableView& table = *list.tableView;
+    QWidget* window = screen.app->delegate->window->widget();
+
+    void SetUp() override {
+        QElapsedTimer clock;
+        clock.start();
+        while (QApplication::activeWindow() != window && clock.elapsed() < 2000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        table.layoutIfNeeded();
+    }
+    void settle() { kit::MainQueue::runFor(0.35); }
+};
+
+TEST_F(OpenVerbTest, ATappedRowHandsItsVeryVerbToANewConjugationScreen) {
+    auto* before = screen.detail();
+    auto avoir = list.verbAt({0, 1});
+    ASSERT_EQ(avoir->french, "avoir");
+    table.tapRow({0, 1});
+    settle();
+    auto* detail = screen.detail();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_NE(detail, before) << "a new screen each time";
+    EXPECT_EQ(detail->selectedVerb, avoir);
+    EXPECT_FALSE(detail->isPeeking);
+    EXPECT_EQ(detail->queue, list.queue);
+    EXPECT_EQ(detail->navigationItem().leftBarButtonItem(), screen.split()->displayModeButtonItem().get());
+    EXPECT_TRUE(detail->navigationItem().leftItemsSupplementBackButton());
+    EXPECT_EQ(table.indexPathForSelectedRow(), std::nullopt) << "deselected once the segue was prepared";
+
+    // Any other segue is left alone.
+    auto other = std::dynamic_pointer_cast<kit::NavigationController>(
+        list.storyboard()->instantiateViewController("detailNavigation"));
+    kit::StoryboardSegue segue("elsewhere", kit::StoryboardSegue::Kind::show, &list, other);
+    table.selectRow(kit::IndexPath{0, 1}, false);
+    list.prepareForSegue(segue, std::any());
+    auto* untouched = dynamic_cast<VerbDetailTableViewController*>(other->topViewController());
+    EXPECT_EQ(untouched->selectedVerb, nullptr);
+    EXPECT_EQ(untouched->queue, nullptr);
+}
+
+TEST_F(OpenVerbTest, SpacePreviewsTheFocusedRowAndReturnCommitsThroughShowDetail) {
+    auto* before = screen.detail();
+    table.widget()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table.widget(), Qt::Key_Down);
+    QTest::keyClick(table.widget(), Qt::Key_Down);
+    QTest::keyClick(table.widget(), Qt::Key_Space);
+    ASSERT_TRUE(list.isPresentingPreview());
+    auto* navigation = dynamic_cast<kit::NavigationController*>(list.presentedViewController());
+    auto* preview = dynamic_cast<VerbDetailTableViewController*>(navigation->topViewController());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isPeeking);
+    EXPECT_EQ(preview->selectedVerb, list.verbAt({0, 1}));
+    EXPECT_EQ(screen.detail(), before) << "a preview is no opening";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(list.presentedViewController());
+    EXPECT_TRUE(table.widget()->hasFocus());
+
+    QTest::keyClick(table.widget(), Qt::Key_Space);
+    navigation = dynamic_cast<kit::NavigationController*>(list.presentedViewController());
+    preview = dynamic_cast<VerbDetailTableViewController*>(navigation->topViewController());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(list.presentedViewController());
+    EXPECT_EQ(screen.detail(), preview) << "the previewed screen goes full size";
+    EXPECT_FALSE(preview->isPeeking);
+    EXPECT_EQ(preview->selectedVerb, list.verbAt({0, 1}));
+}
+
+TEST_F(OpenVerbTest, APressHeldOnARowPreviewsItUntilTheRelease) {
+    auto* favourites = home.favouritesTableViewController().get();
+    home.showFavouritesTab();
+    screen.sql("INSERT INTO favourite(verbid) VALUES(5)");
+    favourites->loadFavourites();
+    auto& rows = *favourites->tableView;
+    rows.layoutIfNeeded();
+    QWidget* target = rows.widget();
+    const QPoint at(100, int(rows.rectForRow({0, 0}).midY()));
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+    QElapsedTimer clock;
+    clock.start();
+    while (!favourites->isPresentingPreview() && clock.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(favourites->isPresentingPreview());
+    auto* navigation = dynamic_cast<kit::NavigationController*>(favourites->presentedViewController());
+    auto* preview = dynamic_cast<VerbDetailTableViewController*>(navigation->topViewController());
+    EXPECT_TRUE(preview->isPeeking);
+    EXPECT_EQ(preview->selectedVerb, favourites->verbs.at(0));
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+    settle();
+    EXPECT_FALSE(favourites->presentedViewController());
+
+    // A peek from something that is not a row: the queue and isPeeking, but no verb.
+    favourites->performSegue("showDetailPeek", std::any());
+    navigation = dynamic_cast<kit::NavigationController*>(favourites->presentedViewController());
+    preview = dynamic_cast<VerbDetailTableViewController*>(navigation->topViewController());
+    EXPECT_TRUE(preview->isPeeking);
+    EXPECT_EQ(preview->selectedVerb, nullptr);
+    EXPECT_EQ(preview->queue, favourites->queue);
+    favourites->endPreview();
+    settle();
+}
+
+TEST_F(OpenVerbTest, TheKeyboardFindsSearchesAndOpensVerbs) {
+    auto* bar = home.searchController->searchBar();
+    QLineEdit* field = bar->lineEdit();
+    // Ctrl+F (or the Find key) from anywhere in the window.
+    table.widget()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table.widget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_TRUE(bar->isFirstResponder());
+
+    QTest::keyClicks(field, "av");
+    auto& results = *home.searchResultsController;
+    ASSERT_EQ(results.verbs.size(), 1u);
+    EXPECT_TRUE(results.isVisible());
+    // Escape cancels as the Cancel button does.
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(bar->text(), "");
+    EXPECT_FALSE(home.searchController->isActive());
+    EXPECT_FALSE(results.isVisible());
+
+    // Down goes into the results, Return opens the focused one.
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(field, "a");
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(results.tableView->widget(), Qt::Key_Down);
+    auto second = results.verbs.at(1);
+    QTest::keyClick(results.tableView->widget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(screen.detail()->selectedVerb, second);
+
+    // Up, Down and Return in the list.
+    QTest::keyClick(field, Qt::Key_Escape);
+    table.widget()->setFocus(Qt::TabFocusReason);
+    for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+        QTest::keyClick(table.widget(), key);
+    QTest::keyClick(table.widget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(screen.detail()->selectedVerb, list.verbAt({0, 1}));
+}
+
+TEST(OpenVerbOnAPhone, TheConjugationScreenGoesOnTopOfTheHomeScreen) {
+    HomeScreen screen(test::defaultFixtureVerbs(), "", true);
+    auto& list = *screen.home()->verbListTableViewController();
+    list.tableView->layoutIfNeeded();
+    list.tableView->tapRow({0, 0});
+    kit::MainQueue::runFor(0.35);
+    ASSERT_TRUE(screen.split()->isCollapsed());
+    auto* detail = screen.detail();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->selectedVerb, list.verbAt({0, 0}));
+}
+
+} // namespace
