@@ -34,6 +34,7 @@ void ResultSet::close() {
 bool ResultSet::next() {
     if (!live())
         return false;
+    askedInRow_ = 0;
     int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW)
         return true;
@@ -41,38 +42,41 @@ bool ResultSet::next() {
     return false;
 }
 
-int ResultSet::columnIndex(const std::string& name) const {
+int ResultSet::columnIndex(std::string_view name) const {
     if (!live())
         return -1;
-    // Rows are read column after column in the same order each time, so the search starts
-    // after the column found last and mostly ends at its first comparison.
-    const std::size_t count = columns_.size();
-    for (std::size_t step = 0; step < count; ++step) {
-        std::size_t i = (hint_ + step) % count;
+    // Rows are read column after column in the same order each time: the column asked for
+    // at this point of the row before is tried first.
+    const std::size_t turn = askedInRow_++;
+    if (turn < asked_.size() && columns_[asked_[turn]].name == name)
+        return columns_[asked_[turn]].index;
+    for (std::size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i].name == name) {
-            hint_ = i + 1;
+            if (turn < asked_.size())
+                asked_[turn] = i;
+            else if (turn == asked_.size())
+                asked_.push_back(i);
             return columns_[i].index;
         }
-    }
     return -1;
 }
 
-std::int32_t ResultSet::intForColumn(const std::string& name) const {
+std::int32_t ResultSet::intForColumn(std::string_view name) const {
     int i = columnIndex(name);
     return i < 0 ? 0 : sqlite3_column_int(statement_, i);
 }
 
-std::int64_t ResultSet::longForColumn(const std::string& name) const {
+std::int64_t ResultSet::longForColumn(std::string_view name) const {
     int i = columnIndex(name);
     return i < 0 ? 0 : sqlite3_column_int64(statement_, i);
 }
 
-double ResultSet::doubleForColumn(const std::string& name) const {
+double ResultSet::doubleForColumn(std::string_view name) const {
     int i = columnIndex(name);
     return i < 0 ? 0 : sqlite3_column_double(statement_, i);
 }
 
-std::string ResultSet::stringForColumn(const std::string& name) const {
+std::string ResultSet::stringForColumn(std::string_view name) const {
     int i = columnIndex(name);
     if (i < 0)
         return "";
@@ -83,11 +87,11 @@ std::string ResultSet::stringForColumn(const std::string& name) const {
                        static_cast<std::size_t>(sqlite3_column_bytes(statement_, i)));
 }
 
-bool ResultSet::boolForColumn(const std::string& name) const {
+bool ResultSet::boolForColumn(std::string_view name) const {
     return intForColumn(name) != 0;
 }
 
-bool ResultSet::columnIsNull(const std::string& name) const {
+bool ResultSet::columnIsNull(std::string_view name) const {
     int i = columnIndex(name);
     return i < 0 || sqlite3_column_type(statement_, i) == SQLITE_NULL;
 }

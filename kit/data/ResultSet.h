@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -26,19 +27,21 @@ public:
     bool next();
     bool hadError() const { return error_; }
 
-    std::int32_t intForColumn(const std::string& name) const;
-    std::int64_t longForColumn(const std::string& name) const;
-    double doubleForColumn(const std::string& name) const;
-    std::string stringForColumn(const std::string& name) const;
-    bool boolForColumn(const std::string& name) const;
-    bool columnIsNull(const std::string& name) const;
+    // A column that is not in the statement reads as NULL. Reading the same columns in the
+    // same order in every row costs one comparison of names per read.
+    std::int32_t intForColumn(std::string_view name) const;
+    std::int64_t longForColumn(std::string_view name) const;
+    double doubleForColumn(std::string_view name) const;
+    std::string stringForColumn(std::string_view name) const;
+    bool boolForColumn(std::string_view name) const;
+    bool columnIsNull(std::string_view name) const;
 
     void close();
 
 private:
     friend class DatabaseHandle;
     ResultSet(sqlite3_stmt* statement, std::weak_ptr<detail::StatementOwner> owner);
-    int columnIndex(const std::string& name) const;
+    int columnIndex(std::string_view name) const;
 
     bool live() const { return statement_ && !owner_.expired(); }
 
@@ -53,7 +56,10 @@ private:
     };
     // In the statement's order; a handful, searched in turn (see columnIndex).
     std::vector<Column> columns_;
-    mutable std::size_t hint_ = 0;
+    // The columns the current row has been asked for so far, in the order asked, as positions
+    // in columns_; the same order is expected for the next row.
+    mutable std::vector<std::size_t> asked_;
+    mutable std::size_t askedInRow_ = 0;
     bool error_ = false;
 };
 
