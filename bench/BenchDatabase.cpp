@@ -5,7 +5,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -70,29 +73,85 @@ void bind(sqlite3_stmt* statement, const kit::SqlArguments& arguments) {
 }
 } // namespace
 
+RawConnection::RawConnection() {
+    if (auto path = WorkingCopy::shared().path())
+        sqlite3_open_v2(path->c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+}
+
+RawConnection::~RawConnection() {
+    sqlite3_close(db_);
+}
+
+std::string RawConnection::lastError() const {
+    return db_ ? sqlite3_errmsg(db_) : "no database";
+}
+
+std::int64_t RawConnection::run(const VerbQueries::Statement& statement) {
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(db_, statement.sql.c_str(), -1, &prepared, nullptr) != SQLITE_OK)
+        return -1;
+    bind(prepared, statement.arguments);
+    std::int64_t rows = 0;
+    while (sqlite3_step(prepared) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(prepared); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(prepared, c));
+        ++rows;
+    }
+    sqlite3_finalize(prepared);
+    return rows;
+}
+
 void runRaw(benchmark::State& state, const VerbQueries::Statement& statement) {
     if (!haveDatabase(state))
         return;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(WorkingCopy::shared().path()->c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    RawConnection raw;
     std::int64_t rows = 0;
     for (auto _ : state) {
-        sqlite3_stmt* prepared = nullptr;
-        if (sqlite3_prepare_v2(db, statement.sql.c_str(), -1, &prepared, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
+        rows = raw.run(statement);
+        if (rows < 0) {
+            state.SkipWithError(raw.lastError().c_str());
             break;
         }
-        bind(prepared, statement.arguments);
-        rows = 0;
-        while (sqlite3_step(prepared) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(prepared); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(prepared, c));
-            ++rows;
-        }
-        sqlite3_finalize(prepared);
     }
-    sqlite3_close(db);
     state.counters["rows"] = static_cast<double>(rows);
+}
+
+namespace {
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+} // namespace
+
+void runPaired(benchmark::State& state, const VerbQueries::Statement& statement,
+               const std::function<void()>& app) {
+    if (!haveDatabase(state))
+        return;
+    RawConnection raw;
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](const std::function<void()>& work) {
+        const auto start = Clock::now();
+        work();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    std::vector<double> ratios, raws;
+    bool rawFirst = false;
+    for (auto _ : state) {
+        double rawSeconds = 0, appSeconds = 0;
+        auto runRaw = [&] { rawSeconds = timed([&] { benchmark::DoNotOptimize(raw.run(statement)); }); };
+        if ((rawFirst = !rawFirst))
+            runRaw();
+        appSeconds = timed(app);
+        if (!rawFirst)
+            runRaw();
+        state.SetIterationTime(appSeconds);
+        ratios.push_back(appSeconds / rawSeconds);
+        raws.push_back(rawSeconds);
+    }
+    state.counters["ratio"] = median(ratios);
+    state.counters["raw_ms"] = 1000 * median(raws);
 }
 
 } // namespace bench

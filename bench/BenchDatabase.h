@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,8 +36,31 @@ private:
 // False, with the benchmark skipped, when there is no packaged verbs.db.
 bool haveDatabase(benchmark::State& state);
 
-// The reference: each iteration prepares the statement on a connection with SQLite's default
-// settings, binds it, steps through every row reading every column as text, and finalises it.
+// A connection to the working copy with SQLite's default settings.
+class RawConnection {
+public:
+    RawConnection();
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // The reference run: prepares the statement, binds it, steps through every row reading
+    // every column as text, and finalises it. The number of rows; -1 when it does not prepare.
+    std::int64_t run(const VerbQueries::Statement& statement);
+    std::string lastError() const;
+
+private:
+    struct sqlite3* db_ = nullptr;
+};
+
+// The reference on its own: one raw run per iteration.
 void runRaw(benchmark::State& state, const VerbQueries::Statement& statement);
+
+// The app's way and the raw reference in every iteration, in turns (raw first in every other
+// one), so that a machine whose speed drifts slows both alike. The iteration time is the app's;
+// the counter "ratio" is the median of the iterations' app / raw ratios, "raw_ms" the median raw
+// time.
+void runPaired(benchmark::State& state, const VerbQueries::Statement& statement,
+               const std::function<void()>& app);
 
 } // namespace bench

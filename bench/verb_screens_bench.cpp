@@ -1,8 +1,9 @@
 // The home screen's lists and search end to end on the packaged verbs.db, as the user meets
 // them: the statement, the Verb records and the table's reload (and, for the list, its letters
-// and sorted keys), each beside the same statement run raw through the sqlite3 C API with
-// SQLite's default settings. Then frames of the full list scrolled by its index and by the
-// keyboard: one step and the paint of the list's column.
+// and sorted keys), each paired with the same statement run raw through the sqlite3 C API with
+// SQLite's default settings (the time is the screen's; "raw_ms" and "ratio" set it beside the
+// reference). Then frames of the full list scrolled by its index and by the keyboard: one step
+// and the paint of the list's column.
 #include "BenchDatabase.h"
 #include "kit/controllers/NavigationController.h"
 #include "kit/data/DatabaseQueue.h"
@@ -56,13 +57,9 @@ void LoadVerbs(benchmark::State& state) {
     if (!bench::haveDatabase(state))
         return;
     auto list = makeVerbList();
-    for (auto _ : state)
-        list->loadVerbs();
+    bench::runPaired(state, VerbQueries::verbList(ListSettings::sortByFrench(), ListSettings::language()),
+                     [&] { list->loadVerbs(); });
     state.counters["sections"] = double(list->keys.size());
-}
-
-void LoadVerbsRaw(benchmark::State& state) {
-    bench::runRaw(state, VerbQueries::verbList(ListSettings::sortByFrench(), ListSettings::language()));
 }
 
 void Search(benchmark::State& state, const std::string& text, bool fromStart, bool forms) {
@@ -75,14 +72,9 @@ void Search(benchmark::State& state, const std::string& text, bool fromStart, bo
         std::dynamic_pointer_cast<SearchResultsTableViewController>(navigation->viewControllers().front());
     results->queue = openQueue();
     results->view()->setFrame(kColumn);
-    for (auto _ : state)
-        results->searchVerbs(text);
+    bench::runPaired(state, VerbQueries::search(ListSettings::search(text)),
+                     [&] { results->searchVerbs(text); });
     state.counters["rows"] = double(results->verbs.size());
-}
-
-void SearchRaw(benchmark::State& state, const std::string& text, bool fromStart, bool forms) {
-    setSearchSettings(fromStart, forms);
-    bench::runRaw(state, VerbQueries::search(ListSettings::search(text)));
 }
 
 // One frame: `step` moves the list, then its column is painted as the window would paint it.
@@ -120,8 +112,7 @@ void FramesByKeyboard(benchmark::State& state) {
 
 const bool registered = [] {
     using benchmark::RegisterBenchmark;
-    RegisterBenchmark("LoadVerbs/screen", LoadVerbs)->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("LoadVerbs/raw", LoadVerbsRaw)->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("LoadVerbs", LoadVerbs)->UseManualTime()->Unit(benchmark::kMillisecond);
     struct Case {
         const char* name;
         const char* text;
@@ -131,13 +122,9 @@ const bool registered = [] {
                           Case{"SearchWithoutForms/anywhere", "man", false, false},
                           Case{"SearchWithForms/start", "man", true, true},
                           Case{"SearchWithForms/anywhere", "man", false, true}}) {
-        std::string name = c.name;
-        RegisterBenchmark((name + "/screen").c_str(), [c](benchmark::State& s) {
-            Search(s, c.text, c.fromStart, c.forms);
-        })->Unit(benchmark::kMillisecond);
-        RegisterBenchmark((name + "/raw").c_str(), [c](benchmark::State& s) {
-            SearchRaw(s, c.text, c.fromStart, c.forms);
-        })->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(c.name, [c](benchmark::State& s) { Search(s, c.text, c.fromStart, c.forms); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
     RegisterBenchmark("ScrolledFrame/index", FramesByIndex)->Unit(benchmark::kMillisecond);
     RegisterBenchmark("ScrolledFrame/keyboard", FramesByKeyboard)->Unit(benchmark::kMillisecond);

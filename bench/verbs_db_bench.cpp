@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,55 +52,73 @@ Statement verbForms(std::int64_t verbId) {
     return {VerbQueries::verbForms(verbId), {"pronoun", "verb", "type", "pid"}, true};
 }
 
+// One run as the screens do it: through the queue, every column the screen reads, the handle
+// closed afterwards where the screen closes it.
+std::int64_t runQueueOnce(kit::DatabaseQueue& queue, const Statement& statement) {
+    std::int64_t rows = 0;
+    queue.withDatabase([&](kit::DatabaseHandle& db) {
+        auto results = db.executeQuery(statement.query.sql, statement.query.arguments);
+        while (results->next()) {
+            for (const auto& column : statement.columns)
+                benchmark::DoNotOptimize(results->stringForColumn(column));
+            ++rows;
+        }
+        results->close();
+        if (statement.closesHandle)
+            db.close();
+    });
+    return rows;
+}
+
 void runQueue(benchmark::State& state, const Statement& statement) {
     if (!haveDatabase(state))
         return;
     auto queue = kit::DatabaseQueue::create(*WorkingCopy::shared().path());
     std::int64_t rows = 0;
-    for (auto _ : state) {
-        queue->withDatabase([&](kit::DatabaseHandle& db) {
-            auto results = db.executeQuery(statement.query.sql, statement.query.arguments);
-            rows = 0;
-            while (results->next()) {
-                for (const auto& column : statement.columns)
-                    benchmark::DoNotOptimize(results->stringForColumn(column));
-                ++rows;
-            }
-            results->close();
-            if (statement.closesHandle)
-                db.close();
-        });
-    }
+    for (auto _ : state)
+        rows = runQueueOnce(*queue, statement);
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-void registerBoth(const std::string& name, const Statement& statement) {
-    benchmark::RegisterBenchmark((name + "/raw").c_str(), [statement](benchmark::State& s) {
-        bench::runRaw(s, statement.query);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((name + "/queue").c_str(), [statement](benchmark::State& s) {
-        runQueue(s, statement);
-    })->Unit(benchmark::kMillisecond);
+void runQueueBesideRaw(benchmark::State& state, const Statement& statement) {
+    if (!haveDatabase(state))
+        return;
+    auto queue = kit::DatabaseQueue::create(*WorkingCopy::shared().path());
+    bench::runPaired(state, statement.query, [&] { runQueueOnce(*queue, statement); });
 }
 
-// Registered before main runs; the verb id for the forms is looked up lazily.
+// Raw, through the queue, and the two in turns ("paired": the ratio to quote on a busy machine).
+// The statement is made when the benchmark runs: the forms need the working copy's verb id.
+void registerBoth(const std::string& name, std::function<Statement()> make,
+                  benchmark::TimeUnit unit = benchmark::kMillisecond) {
+    benchmark::RegisterBenchmark((name + "/raw").c_str(), [make](benchmark::State& s) {
+        if (haveDatabase(s))
+            bench::runRaw(s, make().query);
+    })->Unit(unit);
+    benchmark::RegisterBenchmark((name + "/queue").c_str(), [make](benchmark::State& s) {
+        if (haveDatabase(s))
+            runQueue(s, make());
+    })->Unit(unit);
+    benchmark::RegisterBenchmark((name + "/paired").c_str(),
+                                 [make](benchmark::State& s) {
+                                     if (haveDatabase(s))
+                                         runQueueBesideRaw(s, make());
+                                 })
+        ->UseManualTime()
+        ->Unit(unit);
+}
+
 const bool registered = [] {
-    registerBoth("SearchInfinitiveAndTranslation/start", search("man", true, true, false));
-    registerBoth("SearchInfinitiveAndTranslation/anywhere", search("man", false, true, false));
-    registerBoth("SearchWithForms/start", search("man", true, true, true));
-    registerBoth("SearchWithForms/anywhere", search("man", false, true, true));
-    registerBoth("SearchWithForms/empty", search("", true, true, true));
-    registerBoth("VerbList", verbList());
-    registerBoth("Favourites", favourites());
-    registerBoth("History", history());
-    benchmark::RegisterBenchmark("VerbForms/raw", [](benchmark::State& s) {
-        if (haveDatabase(s))
-            bench::runRaw(s, verbForms(WorkingCopy::shared().allerId()).query);
-    })->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("VerbForms/queue", [](benchmark::State& s) {
-        if (haveDatabase(s))
-            runQueue(s, verbForms(WorkingCopy::shared().allerId()));
-    })->Unit(benchmark::kMicrosecond);
+    registerBoth("SearchInfinitiveAndTranslation/start", [] { return search("man", true, true, false); });
+    registerBoth("SearchInfinitiveAndTranslation/anywhere", [] { return search("man", false, true, false); });
+    registerBoth("SearchWithForms/start", [] { return search("man", true, true, true); });
+    registerBoth("SearchWithForms/anywhere", [] { return search("man", false, true, true); });
+    registerBoth("SearchWithForms/empty", [] { return search("", true, true, true); });
+    registerBoth("VerbList", verbList);
+    registerBoth("Favourites", favourites);
+    registerBoth("History", history);
+    registerBoth(
+        "VerbForms", [] { return verbForms(WorkingCopy::shared().allerId()); }, benchmark::kMicrosecond);
     return true;
 }();
 
