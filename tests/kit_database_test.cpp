@@ -146,6 +146,7 @@ TEST_F(DatabaseQueueTest, AReopenedHandleIsAsANewlyOpenedOne) {
         while (rs->next())
             ++rows;
         EXPECT_EQ(rows, 5);
+        EXPECT_EQ(db.changes(), 0); // a query changes no rows, whatever came before the close
         // The transaction left open was rolled back, as closing a connection does.
         auto count = db.executeQuery("SELECT count(*) AS n FROM favourite");
         ASSERT_TRUE(count->next());

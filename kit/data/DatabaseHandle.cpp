@@ -80,7 +80,7 @@ void DatabaseHandle::attach(sqlite3* db) {
     sqlite3_set_authorizer(db_, &DatabaseHandle::authorize, this);
     owner_ = std::make_shared<detail::StatementOwner>(detail::StatementOwner{statements_.get()});
     open_ = true;
-    freshPeriod_ = true;
+    changesBeforePeriod_ = sqlite3_total_changes64(db_);
     lastError_.reset();
 }
 
@@ -146,7 +146,7 @@ bool DatabaseHandle::reopen() {
         if (file && file == file_) {
             owner_ = std::make_shared<detail::StatementOwner>(detail::StatementOwner{statements_.get()});
             open_ = true;
-            freshPeriod_ = true;
+            changesBeforePeriod_ = sqlite3_total_changes64(db_);
             sqlite3_set_last_insert_rowid(db_, 0);
             // sqlite3_exec starts by clearing the connection's error; with no text it runs
             // nothing else.
@@ -176,7 +176,6 @@ sqlite3_stmt* DatabaseHandle::prepare(const std::string& sql, const SqlArguments
     lastError_.reset();
     if (!open_)
         fail("The database is closed", SQLITE_MISUSE);
-    freshPeriod_ = false;
     int rc = SQLITE_OK;
     sqlite3_stmt* statement = statements_->lease(sql, rc);
     if (rc != SQLITE_OK)
@@ -254,7 +253,9 @@ std::int64_t DatabaseHandle::lastInsertRowId() const {
 }
 
 int DatabaseHandle::changes() const {
-    return open_ && !freshPeriod_ ? sqlite3_changes(db_) : 0;
+    // SQLite's count tells of the last statement that changed rows, which may belong to the
+    // period before the close; a new connection would say 0.
+    return open_ && sqlite3_total_changes64(db_) != changesBeforePeriod_ ? sqlite3_changes(db_) : 0;
 }
 
 } // namespace kit

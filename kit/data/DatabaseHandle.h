@@ -99,9 +99,8 @@ private:
     bool open_ = false;
     // Set by the authoriser: the connection now differs from a newly opened one.
     bool connectionStateChanged_ = false;
-    // No statement has run since the last (re)open: SQLite's own count of changed rows
-    // still tells of the previous period.
-    bool freshPeriod_ = true;
+    // SQLite's count of all rows changed on the connection when this period began.
+    std::int64_t changesBeforePeriod_ = 0;
     // The error of the last failed statement, kept because resetting other statements
     // resets the connection's own error state.
     std::optional<std::pair<std::string, int>> lastError_;
