@@ -20,7 +20,8 @@ void configureConnection(sqlite3* db) {
     sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     // Reading through a mapping of the file spares a system call and a copy per page. The
     // pages stay the system's own file cache, shared and never dirty: SQLite still writes
-    // with write(), and a file that is replaced is renamed over, never truncated in place.
+    // with write(). The mapping assumes that nobody truncates the file under a running
+    // reader: a database is replaced by renaming a new file over it.
     sqlite3_exec(db, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
 }
