@@ -1,5 +1,6 @@
 # A plain `cmake --install` into a scratch prefix: the resources folder holds the app's
-# resources and nothing of the build, and the program is stripped.
+# resources and nothing of the build, the kit's modules are in the library folder, and the
+# program is stripped.
 #   cmake -DBUILD=<build tree> -DPREFIX=<scratch folder> -P install_check.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
@@ -18,6 +19,14 @@ file(GLOB_RECURSE build_files ${resources}/*.cmake)
 if(build_files OR EXISTS ${resources}/CMakeFiles)
     message(FATAL_ERROR "build files among the installed resources: ${build_files}")
 endif()
+
+# The modules the kit opens on first use (speech, scripts) go to the library folder.
+foreach(module libkitmedia.so libkitscript.so)
+    file(GLOB_RECURSE found ${PREFIX}/lib*/${module})
+    if(NOT found)
+        message(FATAL_ERROR "${module} is not installed in the library folder")
+    endif()
+endforeach()
 
 execute_process(COMMAND readelf -S ${PREFIX}/bin/french-verbs OUTPUT_VARIABLE sections RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -1,4 +1,6 @@
 #include "kit/services/JSContext.h"
+#include "support/AppFixture.h"
+#include "support/AppLaunch.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,23 @@
 #include <vector>
 
 namespace {
+
+// First in this file: no context may have been made before it.
+TEST(JSContextTest, TheEngineLoadsWithTheFirstContextNotAtLaunch) {
+    const std::vector<std::string> libraries = {"libjavascriptcoregtk-4.1.so", "libkitscript.so"};
+    test::AppFixture app;
+    test::AppLaunch launch;
+    ASSERT_TRUE(launch.answer);
+    ASSERT_FALSE(kit::JSContext::isEngineLoaded());
+    for (const auto& library : libraries)
+        EXPECT_FALSE(test::libraryIsMapped(library)) << library << " is loaded at launch";
+
+    kit::JSContext context;
+    EXPECT_TRUE(kit::JSContext::isEngineLoaded());
+    EXPECT_EQ(context.evaluateScript("[1, 2].join('+')").toString(), "1+2");
+    for (const auto& library : libraries)
+        EXPECT_TRUE(test::libraryIsMapped(library)) << library << " is not what the module loads";
+}
 
 TEST(JSContextTest, EvaluatesModernScriptsAndGivesStringForms) {
     kit::JSContext context;

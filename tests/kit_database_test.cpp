@@ -116,3 +116,118 @@ TEST_F(DatabaseQueueTest, AClosureMayCloseItsHandleAndTheNextGetsAnOpenOne) {
         EXPECT_EQ(rs->intForColumn("n"), 5);
     });
 }
+
+TEST_F(DatabaseQueueTest, AReopenedHandleIsAsANewlyOpenedOne) {
+    std::string path = folder.file("verbs.db");
+    test::createFixtureDatabase(path);
+    auto queue = kit::DatabaseQueue::create(path);
+    std::unique_ptr<kit::ResultSet> leftOver;
+    queue->withDatabase([&](kit::DatabaseHandle& db) {
+        leftOver = db.executeQuery("SELECT french FROM verb ORDER BY _id");
+        ASSERT_TRUE(leftOver->next());
+        db.executeUpdate("BEGIN");
+        db.executeUpdate("INSERT INTO favourite(verbid) VALUES(?)", {std::int64_t{3}});
+        EXPECT_GT(db.lastInsertRowId(), 0);
+        EXPECT_EQ(db.changes(), 1);
+        EXPECT_THROW(db.executeQuery("SELECT * FROM nowhere"), kit::DatabaseError);
+        db.close();
+    });
+    queue->withDatabase([&](kit::DatabaseHandle& db) {
+        EXPECT_EQ(db.lastInsertRowId(), 0);
+        EXPECT_EQ(db.changes(), 0);
+        EXPECT_EQ(db.lastErrorCode(), 0);
+        EXPECT_EQ(db.lastErrorMessage(), "not an error");
+        // The same text again: the result set from before the close must not disturb it.
+        auto rs = db.executeQuery("SELECT french FROM verb ORDER BY _id");
+        EXPECT_FALSE(leftOver->next());
+        leftOver->close();
+        leftOver.reset();
+        int rows = 0;
+        while (rs->next())
+            ++rows;
+        EXPECT_EQ(rows, 5);
+        EXPECT_EQ(db.changes(), 0); // a query changes no rows, whatever came before the close
+        // The transaction left open was rolled back, as closing a connection does.
+        auto count = db.executeQuery("SELECT count(*) AS n FROM favourite");
+        ASSERT_TRUE(count->next());
+        EXPECT_EQ(count->intForColumn("n"), 0);
+    });
+    EXPECT_EQ(test::querySql(path, "SELECT count(*) FROM favourite").at(0).at(0), "0");
+}
+
+TEST_F(DatabaseQueueTest, WhatAStatementChangedOnTheConnectionEndsWithTheClose) {
+    std::string path = folder.file("verbs.db");
+    test::createFixtureDatabase(path);
+    std::string other = folder.file("other.db");
+    test::createFixtureDatabase(other);
+    struct Case {
+        std::string change, probe, fresh;
+    } cases[] = {
+        {"PRAGMA case_sensitive_like = 1", "SELECT 'A' LIKE 'a' AS v", "1"},
+        {"PRAGMA temp_store = FILE", "SELECT temp_store AS v FROM pragma_temp_store", "2"},
+        {"CREATE TEMP TABLE scratch(x)", "SELECT count(*) AS v FROM temp.sqlite_master", "0"},
+        {"CREATE TEMP VIEW scratch AS SELECT 1", "SELECT count(*) AS v FROM temp.sqlite_master", "0"},
+        {"ATTACH DATABASE '" + other + "' AS other", "SELECT count(*) AS v FROM pragma_database_list", "1"},
+    };
+    for (const auto& c : cases) {
+        auto queue = kit::DatabaseQueue::create(path);
+        queue->withDatabase([&](kit::DatabaseHandle& db) {
+            db.executeUpdate(c.change);
+            db.close();
+        });
+        queue->withDatabase([&](kit::DatabaseHandle& db) {
+            auto rs = db.executeQuery(c.probe);
+            ASSERT_TRUE(rs->next()) << c.change;
+            EXPECT_EQ(rs->stringForColumn("v"), c.fresh) << c.change;
+        });
+    }
+}
+
+TEST_F(DatabaseQueueTest, AReopenFollowsThePathToTheFileThatIsThereNow) {
+    std::string path = folder.file("verbs.db");
+    test::createFixtureDatabase(path);
+    std::string replacement = folder.file("replacement.db");
+    test::createFixtureDatabase(replacement, {{1, "aller", "to go"}});
+    auto queue = kit::DatabaseQueue::create(path);
+    auto countVerbs = [&] {
+        int n = -1;
+        queue->withDatabase([&](kit::DatabaseHandle& db) {
+            auto rs = db.executeQuery("SELECT count(*) AS n FROM verb");
+            if (rs->next())
+                n = rs->intForColumn("n");
+            db.close();
+        });
+        return n;
+    };
+    EXPECT_EQ(countVerbs(), 5);
+    std::filesystem::rename(replacement, path);
+    EXPECT_EQ(countVerbs(), 1);
+
+    std::filesystem::remove(path);
+    queue->withDatabase([&](kit::DatabaseHandle& db) {
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_THROW(db.executeQuery("SELECT 1"), kit::DatabaseError);
+    });
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(DatabaseQueueTest, OneQueryOpenTwiceReadsItsOwnRowsEachTime) {
+    std::string path = folder.file("verbs.db");
+    test::createFixtureDatabase(path);
+    auto queue = kit::DatabaseQueue::create(path);
+    const std::string sql = "SELECT _id FROM verb WHERE _id >= ? ORDER BY _id";
+    queue->withDatabase([&](kit::DatabaseHandle& db) {
+        for (int round = 0; round < 2; ++round) {
+            auto first = db.executeQuery(sql, {std::int64_t{1}});
+            auto second = db.executeQuery(sql, {std::int64_t{4}});
+            ASSERT_TRUE(first->next());
+            ASSERT_TRUE(second->next());
+            EXPECT_EQ(first->intForColumn("_id"), 1);
+            EXPECT_EQ(second->intForColumn("_id"), 4);
+            ASSERT_TRUE(first->next());
+            EXPECT_EQ(first->intForColumn("_id"), 2);
+            // Bound to a fresh value each time: nothing of the round before carries over.
+            EXPECT_THROW(db.executeQuery(sql), kit::DatabaseError);
+        }
+    });
+}

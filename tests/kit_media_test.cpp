@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -31,15 +30,6 @@ struct NoSoundServer : ::testing::Environment {
     void SetUp() override { setenv("PULSE_SERVER", "unix:/nonexistent/kit-media-test", 1); }
 };
 [[maybe_unused]] const auto* const gNoSoundServer = ::testing::AddGlobalTestEnvironment(new NoSoundServer);
-
-bool mapped(const std::string& library) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("/" + library) != std::string::npos)
-            return true;
-    return false;
-}
 
 struct CaptureConsole {
     std::ostringstream text;
@@ -118,12 +108,12 @@ TEST(MediaLibrary, AudioLibrariesLoadOnFirstUseNotAtLaunch) {
     ASSERT_TRUE(launch.answer);
     ASSERT_FALSE(kit::MediaLibrary::isLoaded()) << "an earlier test used speech";
     for (const auto& library : libraries)
-        EXPECT_FALSE(mapped(library)) << library << " is loaded at launch";
+        EXPECT_FALSE(test::libraryIsMapped(library)) << library << " is loaded at launch";
 
     ASSERT_TRUE(kit::SpeechSynthesisVoice::voiceWithLanguage("fr"));
     EXPECT_TRUE(kit::MediaLibrary::isLoaded());
     for (const auto& library : libraries)
-        EXPECT_TRUE(mapped(library)) << library << " is not what the module loads";
+        EXPECT_TRUE(test::libraryIsMapped(library)) << library << " is not what the module loads";
 }
 
 TEST(SpeechSynthesisVoice, FoundByLanguageCode) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 TEST(CommandLine, HelpAndVersionPrintTheirTextAndNeverReachTheRunningWindow) {
@@ -45,6 +47,25 @@ TEST(CommandLine, HelpAndVersionPrintTheirTextAndNeverReachTheRunningWindow) {
     }
     kit::MainQueue::runFor(0.1);
     EXPECT_TRUE(received.empty()) << "the running window was called " << received.size() << " times";
+}
+
+// The launch benchmark times the whole program: asked to, it must quit by itself once its
+// first frame is on screen, and say nothing about it.
+TEST(CommandLine, AskedForALaunchMeasurementTheProgramQuitsAfterItsFirstFrame) {
+    test::TemporaryFolder folder;
+    QProcess program;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", QString::fromStdString(folder.path()));
+    environment.insert("FRENCH_VERBS_HOME", QString::fromStdString(folder.file("home")));
+    environment.insert("FRENCH_VERBS_QUIT_AFTER_FIRST_FRAME", "1");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(FV_APP_BINARY, {});
+    ASSERT_TRUE(program.waitForFinished(20000)) << "still running after its first frame";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("home") + "/Documents/verbs.db")) << "it did not launch";
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
 }
 
 } // namespace

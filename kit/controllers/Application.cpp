@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
@@ -164,6 +165,24 @@ std::string usageText(const AppIdentity& identity) {
     }
     return text;
 }
+
+// For measuring the launch: quits once the first frame has been painted (at launch the
+// window is the only one), so that the run time of the whole process is its time to the
+// first frame. Set by the variable PREFIX_QUIT_AFTER_FIRST_FRAME=1; not an option for users.
+class QuitAfterFirstFrame : public QObject {
+public:
+    QuitAfterFirstFrame() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && object->isWidgetType()) {
+            qApp->removeEventFilter(this);
+            // Queued: the frame's other widgets are painted and the frame is shown first.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+};
 } // namespace
 
 int applicationMain(int argc, char** argv, AppIdentity identity,
@@ -239,6 +258,9 @@ int applicationMain(int argc, char** argv, AppIdentity identity,
     });
     QObject::connect(&qtApp, &QCoreApplication::aboutToQuit, [&app] { app.terminate(); });
 
+    std::unique_ptr<QuitAfterFirstFrame> quitAfterFirstFrame;
+    if (self.environment("QUIT_AFTER_FIRST_FRAME") == "1")
+        quitAfterFirstFrame = std::make_unique<QuitAfterFirstFrame>();
     std::optional<LaunchOptions> options;
     if (shortcut)
         options = LaunchOptions{{LaunchOptionsKey::shortcutItem, titleOf(*shortcut)}};

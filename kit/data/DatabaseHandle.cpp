@@ -1,21 +1,37 @@
 #include "kit/data/DatabaseHandle.h"
 
+#include "kit/data/detail/StatementCache.h"
+
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstring>
 
 namespace kit {
 
 namespace {
-// Connection settings for a read-mostly database that is opened once per launch.
+// Connection settings for a read-mostly database of some tens of megabytes that is opened
+// once per launch and searched end to end.
 void configureConnection(sqlite3* db) {
     sqlite3_busy_timeout(db, 2000);
-    sqlite3_exec(db, "PRAGMA cache_size = -16000", nullptr, nullptr, nullptr);
+    // 32 MiB, so that the largest index a full search walks stays cached from one search to
+    // the next (SQLite's default of 2 MiB holds a tenth of it); pages are only taken as
+    // they are read, so a small file costs no more than before.
+    sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    // Reading through a mapping of the file spares a system call and a copy per page. The
+    // pages stay the system's own file cache, shared and never dirty: SQLite still writes
+    // with write(). The mapping assumes that nobody truncates the file under a running
+    // reader: a database is replaced by renaming a new file over it.
+    sqlite3_exec(db, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
 }
 
 sqlite3* openConnection(const std::string& path) {
     sqlite3* db = nullptr;
-    // Never create a missing file: a missing database means no queue.
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Never create a missing file: a missing database means no queue. A handle serves one
+    // closure at a time, so SQLite need not lock the connection at each of its calls (two
+    // per column read).
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
@@ -30,35 +46,122 @@ sqlite3* openConnection(const std::string& path) {
 }
 } // namespace
 
+std::optional<DatabaseHandle::FileIdentity> DatabaseHandle::identityOf(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 std::unique_ptr<DatabaseHandle> DatabaseHandle::open(const std::string& path) {
+    // The identity is taken before the open: should the file be replaced in between, the
+    // next reopen sees a difference and opens again, which is only slower.
+    auto file = identityOf(path);
     sqlite3* db = openConnection(path);
     if (!db)
         return nullptr;
-    return std::unique_ptr<DatabaseHandle>(new DatabaseHandle(path, db));
+    return std::unique_ptr<DatabaseHandle>(new DatabaseHandle(path, db, file));
 }
 
-DatabaseHandle::DatabaseHandle(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
+DatabaseHandle::DatabaseHandle(std::string path, sqlite3* db, std::optional<FileIdentity> file)
+    : path_(std::move(path)), file_(file) {
+    attach(db);
+}
 
 DatabaseHandle::~DatabaseHandle() {
     close();
+    endConnection();
+}
+
+void DatabaseHandle::attach(sqlite3* db) {
+    db_ = db;
+    statements_ = std::make_unique<detail::StatementCache>(db);
+    connectionStateChanged_ = false;
+    // Set after the handle's own settings, which a new connection always has.
+    sqlite3_set_authorizer(db_, &DatabaseHandle::authorize, this);
+    owner_ = std::make_shared<detail::StatementOwner>(detail::StatementOwner{statements_.get()});
+    open_ = true;
+    changesBeforePeriod_ = sqlite3_total_changes64(db_);
+    lastError_.reset();
+}
+
+int DatabaseHandle::authorize(void* self, int action, const char* first, const char* second,
+                              const char* database, const char* trigger) {
+    (void)first;
+    (void)database;
+    (void)trigger;
+    bool changesConnection = false;
+    switch (action) {
+    case SQLITE_PRAGMA:
+        // Without a value or an argument a pragma only reads.
+        changesConnection = second != nullptr;
+        break;
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_VTABLE:
+        changesConnection = true;
+        break;
+    default:
+        break;
+    }
+    if (changesConnection)
+        static_cast<DatabaseHandle*>(self)->connectionStateChanged_ = true;
+    // The handle only watches; it never refuses a statement.
+    return SQLITE_OK;
+}
+
+void DatabaseHandle::endConnection() {
+    if (!db_)
+        return;
+    owner_.reset();
+    // Finalises every statement, those of result sets still open included.
+    statements_.reset();
+    sqlite3_close(db_);
+    db_ = nullptr;
 }
 
 void DatabaseHandle::close() {
-    if (db_) {
-        // Statements still open (result sets not closed by their users) are finalised here.
-        while (sqlite3_stmt* statement = sqlite3_next_stmt(db_, nullptr))
-            sqlite3_finalize(statement);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        connectionToken_ = std::make_shared<int>(0);
-    }
+    if (!open_)
+        return;
+    open_ = false;
+    lastError_.reset();
+    // Result sets of this period read no further, as with a closed connection.
+    owner_.reset();
+    statements_->giveBackAll();
+    // Closing a connection rolls back what it did not commit.
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (connectionStateChanged_)
+        endConnection();
 }
 
 bool DatabaseHandle::reopen() {
-    if (db_)
+    if (open_)
         return true;
-    db_ = openConnection(path_);
-    return db_ != nullptr;
+    if (db_) {
+        auto file = identityOf(path_);
+        if (file && file == file_) {
+            owner_ = std::make_shared<detail::StatementOwner>(detail::StatementOwner{statements_.get()});
+            open_ = true;
+            changesBeforePeriod_ = sqlite3_total_changes64(db_);
+            sqlite3_set_last_insert_rowid(db_, 0);
+            // sqlite3_exec starts by clearing the connection's error; with no text it runs
+            // nothing else.
+            sqlite3_exec(db_, "", nullptr, nullptr, nullptr);
+            return true;
+        }
+        endConnection();
+    }
+    file_ = identityOf(path_);
+    sqlite3* db = openConnection(path_);
+    if (!db)
+        return false;
+    attach(db);
+    return true;
 }
 
 void DatabaseHandle::fail(const std::string& message, int code) {
@@ -72,21 +175,22 @@ void DatabaseHandle::fail() {
 
 sqlite3_stmt* DatabaseHandle::prepare(const std::string& sql, const SqlArguments& arguments) {
     lastError_.reset();
-    if (!db_)
+    if (!open_)
         fail("The database is closed", SQLITE_MISUSE);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
+    int rc = SQLITE_OK;
+    sqlite3_stmt* statement = statements_->lease(sql, rc);
+    if (rc != SQLITE_OK)
         fail();
     if (int expected = sqlite3_bind_parameter_count(statement);
         static_cast<int>(arguments.size()) != expected) {
-        sqlite3_finalize(statement);
+        statements_->giveBack(statement);
         fail("The statement expects " + std::to_string(expected) + " arguments, not " +
                  std::to_string(arguments.size()),
              SQLITE_RANGE);
     }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         int index = static_cast<int>(i) + 1;
-        int rc = SQLITE_OK;
+        rc = SQLITE_OK;
         const SqlValue& value = arguments[i];
         if (std::holds_alternative<std::nullptr_t>(value))
             rc = sqlite3_bind_null(statement, index);
@@ -101,7 +205,7 @@ sqlite3_stmt* DatabaseHandle::prepare(const std::string& sql, const SqlArguments
         }
         if (rc != SQLITE_OK) {
             std::string message = sqlite3_errmsg(db_);
-            sqlite3_finalize(statement);
+            statements_->giveBack(statement);
             fail(message, rc);
         }
     }
@@ -111,7 +215,7 @@ sqlite3_stmt* DatabaseHandle::prepare(const std::string& sql, const SqlArguments
 std::unique_ptr<ResultSet> DatabaseHandle::executeQuery(const std::string& sql,
                                                         const SqlArguments& arguments) {
     sqlite3_stmt* statement = prepare(sql, arguments);
-    return std::unique_ptr<ResultSet>(new ResultSet(statement, connectionToken_));
+    return std::unique_ptr<ResultSet>(new ResultSet(statement, owner_));
 }
 
 void DatabaseHandle::executeUpdate(const std::string& sql, const SqlArguments& arguments) {
@@ -120,19 +224,19 @@ void DatabaseHandle::executeUpdate(const std::string& sql, const SqlArguments& a
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        // The error is read before finalising, which would reset it.
+        // The error is read before the statement is reset, which would replace it.
         std::string message = sqlite3_errmsg(db_);
         int code = sqlite3_errcode(db_);
-        sqlite3_finalize(statement);
+        statements_->giveBack(statement);
         fail(message, code);
     }
-    sqlite3_finalize(statement);
+    statements_->giveBack(statement);
 }
 
 std::string DatabaseHandle::lastErrorMessage() const {
     if (lastError_)
         return lastError_->first;
-    if (!db_)
+    if (!open_)
         return "The database is closed";
     return sqlite3_errmsg(db_);
 }
@@ -140,17 +244,19 @@ std::string DatabaseHandle::lastErrorMessage() const {
 int DatabaseHandle::lastErrorCode() const {
     if (lastError_)
         return lastError_->second;
-    if (!db_)
+    if (!open_)
         return SQLITE_MISUSE;
     return sqlite3_errcode(db_);
 }
 
 std::int64_t DatabaseHandle::lastInsertRowId() const {
-    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+    return open_ ? sqlite3_last_insert_rowid(db_) : 0;
 }
 
 int DatabaseHandle::changes() const {
-    return db_ ? sqlite3_changes(db_) : 0;
+    // SQLite's count tells of the last statement that changed rows, which may belong to the
+    // period before the close; a new connection would say 0.
+    return open_ && sqlite3_total_changes64(db_) != changesBeforePeriod_ ? sqlite3_changes(db_) : 0;
 }
 
 } // namespace kit

@@ -10,7 +10,8 @@ namespace kit {
 
 // Serial access to one SQLite file. `withDatabase` lends the open handle to a closure
 // that runs before the call returns; a closure may close the handle, and the next
-// closure gets an open one again.
+// closure gets an open one again. Screens close after every load, so the reopen costs
+// next to nothing: the handle keeps its SQLite connection underneath (see DatabaseHandle).
 class DatabaseQueue {
 public:
     // `pathText` is a plain path or the absolute string of a file URL. Nothing when

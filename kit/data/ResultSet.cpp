@@ -1,15 +1,23 @@
 #include "kit/data/ResultSet.h"
 
+#include "kit/data/detail/StatementCache.h"
+
 #include <sqlite3.h>
 
 namespace kit {
 
-ResultSet::ResultSet(sqlite3_stmt* statement, std::weak_ptr<void> connection)
-    : statement_(statement), connection_(std::move(connection)) {
+ResultSet::ResultSet(sqlite3_stmt* statement, std::weak_ptr<detail::StatementOwner> owner)
+    : statement_(statement), owner_(std::move(owner)) {
     int count = sqlite3_column_count(statement_);
+    columns_.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
+        std::string name = sqlite3_column_name(statement_, i);
         // The first column of a name wins, as a lookup by name would expect.
-        columns_.emplace(sqlite3_column_name(statement_, i), i);
+        bool seen = false;
+        for (const auto& column : columns_)
+            seen = seen || column.name == name;
+        if (!seen)
+            columns_.push_back({std::move(name), i});
     }
 }
 
@@ -18,14 +26,15 @@ ResultSet::~ResultSet() {
 }
 
 void ResultSet::close() {
-    if (live())
-        sqlite3_finalize(statement_);
+    if (auto owner = owner_.lock())
+        owner->statements->giveBack(statement_);
     statement_ = nullptr;
 }
 
 bool ResultSet::next() {
     if (!live())
         return false;
+    askedInRow_ = 0;
     int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW)
         return true;
@@ -33,29 +42,41 @@ bool ResultSet::next() {
     return false;
 }
 
-int ResultSet::columnIndex(const std::string& name) const {
+int ResultSet::columnIndex(std::string_view name) const {
     if (!live())
         return -1;
-    auto it = columns_.find(name);
-    return it == columns_.end() ? -1 : it->second;
+    // Rows are read column after column in the same order each time: the column asked for
+    // at this point of the row before is tried first.
+    const std::size_t turn = askedInRow_++;
+    if (turn < asked_.size() && columns_[asked_[turn]].name == name)
+        return columns_[asked_[turn]].index;
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name == name) {
+            if (turn < asked_.size())
+                asked_[turn] = i;
+            else if (turn == asked_.size())
+                asked_.push_back(i);
+            return columns_[i].index;
+        }
+    return -1;
 }
 
-std::int32_t ResultSet::intForColumn(const std::string& name) const {
+std::int32_t ResultSet::intForColumn(std::string_view name) const {
     int i = columnIndex(name);
     return i < 0 ? 0 : sqlite3_column_int(statement_, i);
 }
 
-std::int64_t ResultSet::longForColumn(const std::string& name) const {
+std::int64_t ResultSet::longForColumn(std::string_view name) const {
     int i = columnIndex(name);
     return i < 0 ? 0 : sqlite3_column_int64(statement_, i);
 }
 
-double ResultSet::doubleForColumn(const std::string& name) const {
+double ResultSet::doubleForColumn(std::string_view name) const {
     int i = columnIndex(name);
     return i < 0 ? 0 : sqlite3_column_double(statement_, i);
 }
 
-std::string ResultSet::stringForColumn(const std::string& name) const {
+std::string ResultSet::stringForColumn(std::string_view name) const {
     int i = columnIndex(name);
     if (i < 0)
         return "";
@@ -66,11 +87,11 @@ std::string ResultSet::stringForColumn(const std::string& name) const {
                        static_cast<std::size_t>(sqlite3_column_bytes(statement_, i)));
 }
 
-bool ResultSet::boolForColumn(const std::string& name) const {
+bool ResultSet::boolForColumn(std::string_view name) const {
     return intForColumn(name) != 0;
 }
 
-bool ResultSet::columnIsNull(const std::string& name) const {
+bool ResultSet::columnIsNull(std::string_view name) const {
     int i = columnIndex(name);
     return i < 0 || sqlite3_column_type(statement_, i) == SQLITE_NULL;
 }

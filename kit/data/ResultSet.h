@@ -1,18 +1,22 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct sqlite3_stmt;
 
 namespace kit {
 
 class DatabaseHandle;
+namespace detail {
+struct StatementOwner;
+}
 
 // The rows of one query, stepped one by one; columns are read by name. A NULL reads
-// as 0, 0.0, "" or false. Closed by `close`, when destroyed, or with its connection.
+// as 0, 0.0, "" or false. Closed by `close`, when destroyed, or when its handle closes.
 class ResultSet {
 public:
     ~ResultSet();
@@ -23,26 +27,39 @@ public:
     bool next();
     bool hadError() const { return error_; }
 
-    std::int32_t intForColumn(const std::string& name) const;
-    std::int64_t longForColumn(const std::string& name) const;
-    double doubleForColumn(const std::string& name) const;
-    std::string stringForColumn(const std::string& name) const;
-    bool boolForColumn(const std::string& name) const;
-    bool columnIsNull(const std::string& name) const;
+    // A column that is not in the statement reads as NULL. Reading the same columns in the
+    // same order in every row costs one comparison of names per read.
+    std::int32_t intForColumn(std::string_view name) const;
+    std::int64_t longForColumn(std::string_view name) const;
+    double doubleForColumn(std::string_view name) const;
+    std::string stringForColumn(std::string_view name) const;
+    bool boolForColumn(std::string_view name) const;
+    bool columnIsNull(std::string_view name) const;
 
     void close();
 
 private:
     friend class DatabaseHandle;
-    ResultSet(sqlite3_stmt* statement, std::weak_ptr<void> connection);
-    int columnIndex(const std::string& name) const;
+    ResultSet(sqlite3_stmt* statement, std::weak_ptr<detail::StatementOwner> owner);
+    int columnIndex(std::string_view name) const;
 
-    bool live() const { return statement_ && !connection_.expired(); }
+    bool live() const { return statement_ && !owner_.expired(); }
 
+    // Leased from the handle's statements and given back by `close`.
     sqlite3_stmt* statement_;
-    // Expires when the connection closes, which finalises every statement it still has.
-    std::weak_ptr<void> connection_;
-    std::map<std::string, int> columns_;
+    // Expires when the handle closes, which takes back every statement it leased: the
+    // statement may then serve another query and is never touched here again.
+    std::weak_ptr<detail::StatementOwner> owner_;
+    struct Column {
+        std::string name;
+        int index;
+    };
+    // In the statement's order; a handful, searched in turn (see columnIndex).
+    std::vector<Column> columns_;
+    // The columns the current row has been asked for so far, in the order asked, as positions
+    // in columns_; the same order is expected for the next row.
+    mutable std::vector<std::size_t> asked_;
+    mutable std::size_t askedInRow_ = 0;
     bool error_ = false;
 };
 

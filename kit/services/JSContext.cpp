@@ -1,86 +1,70 @@
 #include "kit/services/JSContext.h"
 
-#include <JavaScriptCore/JavaScript.h>
-#include <QString>
+#include "kit/foundation/detail/ModuleLoader.h"
+#include "kit/services/detail/ScriptBackend.h"
 
 namespace kit {
 
-struct JSValue::Context {
-    JSGlobalContextRef ref = JSGlobalContextCreate(nullptr);
-    ~Context() { JSGlobalContextRelease(ref); }
-};
-
 namespace {
-
-// JavaScriptCore strings are UTF-16; our strings are UTF-8. Going through QString keeps
-// embedded NULs and turns unpaired surrogates into U+FFFD rather than cutting the text.
-JSStringRef makeJSString(const std::string& text) {
-    const QString utf16 = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(utf16.utf16()),
-                                        static_cast<size_t>(utf16.size()));
+LazyModule<ScriptBackend>& module() {
+    static LazyModule<ScriptBackend> script(KIT_SCRIPT_MODULE_NAME, scriptBackendEntryName,
+                                            scriptBackendVersion, "Scripts are");
+    return script;
 }
 
-std::string fromJSString(JSStringRef string) {
-    const auto* chars = reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(string));
-    return QString::fromUtf16(chars, static_cast<qsizetype>(JSStringGetLength(string))).toStdString();
-}
+// What a context without the engine gives: undefined, and an error for every script.
+class PlainValue : public ScriptValue {
+public:
+    explicit PlainValue(std::string error = "") : error_(std::move(error)) {}
+    bool isUndefined() const override { return error_.empty(); }
+    bool isNull() const override { return false; }
+    bool isString() const override { return false; }
+    std::string toString() const override { return error_.empty() ? "undefined" : error_; }
 
-JSValueRef valueRef(const void* ref) {
-    return static_cast<JSValueRef>(ref);
-}
-
+private:
+    std::string error_;
+};
 } // namespace
 
-// One protection from the collector, shared by every copy of a value.
-struct JSValue::Protected {
-    std::shared_ptr<Context> context;
-    JSValueRef ref;
-    Protected(std::shared_ptr<Context> c, JSValueRef r) : context(std::move(c)), ref(r) {
-        JSValueProtect(context->ref, ref);
-    }
-    ~Protected() { JSValueUnprotect(context->ref, ref); }
-};
-
-JSValue::JSValue(std::shared_ptr<Context> context, const void* ref)
-    : value_(std::make_shared<const Protected>(std::move(context), valueRef(ref))) {}
+JSValue::JSValue(ScriptValuePtr value) : value_(std::move(value)) {}
 
 bool JSValue::isUndefined() const {
-    return JSValueIsUndefined(value_->context->ref, value_->ref);
+    return value_->isUndefined();
 }
 bool JSValue::isNull() const {
-    return JSValueIsNull(value_->context->ref, value_->ref);
+    return value_->isNull();
 }
 bool JSValue::isString() const {
-    return JSValueIsString(value_->context->ref, value_->ref);
+    return value_->isString();
 }
-
 std::string JSValue::toString() const {
-    JSValueRef exception = nullptr;
-    JSStringRef string = JSValueToStringCopy(value_->context->ref, value_->ref, &exception);
-    if (!string)
-        return {};
-    std::string text = fromJSString(string);
-    JSStringRelease(string);
-    return text;
+    return value_->toString();
 }
 
-JSContext::JSContext() : context_(std::make_shared<JSValue::Context>()) {}
+JSContext::JSContext() {
+    if (ScriptBackend* backend = module().backend())
+        context_ = backend->makeContext();
+}
 
 JSContext::~JSContext() = default;
 
+bool JSContext::isEngineLoaded() {
+    return module().isLoaded();
+}
+
 JSValue JSContext::evaluateScript(const std::string& script) {
-    JSStringRef source = makeJSString(script);
-    JSValueRef exception = nullptr;
-    JSValueRef result = JSEvaluateScript(context_->ref, source, nullptr, nullptr, 1, &exception);
-    JSStringRelease(source);
-    if (exception) {
-        // Protect the exception before anything else can run and collect it.
-        JSValue thrown(context_, exception);
+    ScriptContext::Evaluation evaluation;
+    if (context_)
+        evaluation = context_->evaluate(script);
+    else
+        evaluation.exception =
+            std::make_shared<PlainValue>("Error: no JavaScript engine: " + module().error());
+    if (evaluation.exception) {
         if (exceptionHandler_)
-            exceptionHandler_(*this, thrown);
-        return JSValue(context_, JSValueMakeUndefined(context_->ref));
+            exceptionHandler_(*this, JSValue(evaluation.exception));
+        return JSValue(context_ ? context_->undefined() : std::make_shared<PlainValue>());
     }
-    return JSValue(context_, result);
+    return JSValue(evaluation.value);
 }
 
 } // namespace kit

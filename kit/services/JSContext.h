@@ -7,6 +7,8 @@
 namespace kit {
 
 class JSContext;
+class ScriptValue;
+class ScriptContext;
 
 // A value living in a JavaScript context. It keeps its context alive and shields
 // itself from the garbage collector for as long as it exists.
@@ -21,15 +23,15 @@ public:
 
 private:
     friend class JSContext;
-    struct Context;
-    struct Protected;
-    JSValue(std::shared_ptr<Context> context, const void* ref);
+    explicit JSValue(std::shared_ptr<const ScriptValue> value);
 
-    std::shared_ptr<const Protected> value_;
+    std::shared_ptr<const ScriptValue> value_;
 };
 
 // A JavaScript virtual machine with its own global object, over JavaScriptCore.
-// Modern syntax (template literals, arrow functions, ...) is accepted.
+// Modern syntax (template literals, arrow functions, ...) is accepted. The engine is a
+// module of its own, loaded when the first context is made (see ModuleLoader); where it
+// cannot be loaded, every script throws an error that names the reason.
 class JSContext {
 public:
     // Called for every exception a script throws; evaluation of later scripts goes on.
@@ -46,8 +48,11 @@ public:
     // undefined when it threw (after the exception handler has run).
     JSValue evaluateScript(const std::string& script);
 
+    // Whether a context has loaded the engine, without loading it.
+    static bool isEngineLoaded();
+
 private:
-    std::shared_ptr<JSValue::Context> context_;
+    std::shared_ptr<ScriptContext> context_;
     ExceptionHandler exceptionHandler_;
 };
 

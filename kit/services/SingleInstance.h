@@ -4,8 +4,6 @@
 #include <memory>
 #include <string>
 
-class QLocalServer;
-
 namespace kit {
 
 // One running app per user. The instance is a lock file and a local socket beside it
@@ -45,7 +43,8 @@ private:
     std::string socketPath_;
     int lockFd_ = -1;
     bool locked_ = false;
-    std::unique_ptr<QLocalServer> server_;
+    class Server;
+    std::unique_ptr<Server> server_;
 };
 
 } // namespace kit

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace test {
@@ -25,6 +26,15 @@ std::string makeTemporaryFolder(const char* pattern) {
     return templ;
 }
 } // namespace
+
+bool libraryIsMapped(const std::string& fileName) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("/" + fileName) != std::string::npos)
+            return true;
+    return false;
+}
 
 struct TestEnvironment::State {
     std::unique_ptr<QApplication> app;

@@ -6,6 +6,9 @@
 
 namespace test {
 
+// Whether this process has the shared library of that file name (such as "libpulse.so") mapped.
+bool libraryIsMapped(const std::string& fileName);
+
 // Runs the main queue until `done` answers true; false when `timeout` seconds pass first.
 bool runMainQueueUntil(const std::function<bool()>& done, double timeout = 5.0);
 

@@ -6,10 +6,8 @@
 
 namespace kit {
 
-// The media module, found next to the program (or one folder up, for the build tree's tests
-// and benchmarks), in the library folder beside the program's bin/, or in the installed
-// library folder, and loaded by the first call that needs it: starting the app loads no audio
-// library.
+// The media module, found and loaded by the first call that needs it (see ModuleLoader):
+// starting the app loads no audio library.
 class MediaLibrary {
 public:
     // Nothing when the module cannot be loaded; the first failure prints one console line.

@@ -1,0 +1,150 @@
+// The home screen's lists and search end to end on the packaged verbs.db, as the user meets
+// them: the statement, the Verb records and the table's reload (and, for the list, its letters
+// and sorted keys), each paired with the same statement run raw through the sqlite3 C API with
+// SQLite's default settings (the time is the screen's; "raw_ms" and "ratio" set it beside the
+// reference). Then frames of the full list scrolled by its index and by the keyboard: one step
+// and the paint of the list's column.
+#include "BenchDatabase.h"
+#include "kit/controllers/NavigationController.h"
+#include "kit/data/DatabaseQueue.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/storyboard/Storyboard.h"
+#include "kit/ui/lists/TableView.h"
+#include "screens/SearchResultsTableViewController.h"
+#include "screens/VerbListTableViewController.h"
+#include "shell/StoryboardClasses.h"
+#include "store/ListSettings.h"
+#include "store/SettingsKeys.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The list's column of the wide window.
+const kit::Rect kColumn{0, 0, 320, 660};
+
+std::shared_ptr<kit::DatabaseQueue> openQueue() {
+    return kit::DatabaseQueue::create(*bench::WorkingCopy::shared().path());
+}
+
+std::shared_ptr<VerbListTableViewController> makeVerbList() {
+    auto list = std::dynamic_pointer_cast<VerbListTableViewController>(
+        kit::Storyboard::named("Main")->instantiateViewController("VerbListTableViewController"));
+    list->queue = openQueue();
+    list->view()->setFrame(kColumn);
+    list->view()->layoutIfNeeded();
+    return list;
+}
+
+// The search settings as the settings screen writes them.
+void setSearchSettings(bool fromStart, bool forms) {
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setBool(SettingsKeys::IncludeEnglish, true);
+    defaults.setString(SettingsKeys::SearchFrom, fromStart ? "S" : "W");
+    defaults.setBool(SettingsKeys::IncludeConjugations, forms);
+}
+
+void LoadVerbs(benchmark::State& state) {
+    if (!bench::haveDatabase(state))
+        return;
+    auto list = makeVerbList();
+    bench::runPaired(state, VerbQueries::verbList(ListSettings::sortByFrench(), ListSettings::language()),
+                     [&] { list->loadVerbs(); });
+    state.counters["sections"] = double(list->keys.size());
+}
+
+void Search(benchmark::State& state, const std::string& text, bool fromStart, bool forms) {
+    if (!bench::haveDatabase(state))
+        return;
+    setSearchSettings(fromStart, forms);
+    auto navigation = std::dynamic_pointer_cast<kit::NavigationController>(
+        kit::Storyboard::named("Main")->instantiateViewController("TableSearchResultsNavController"));
+    auto results =
+        std::dynamic_pointer_cast<SearchResultsTableViewController>(navigation->viewControllers().front());
+    results->queue = openQueue();
+    results->view()->setFrame(kColumn);
+    bench::runPaired(state, VerbQueries::search(ListSettings::search(text)),
+                     [&] { results->searchVerbs(text); });
+    state.counters["rows"] = double(results->verbs.size());
+}
+
+// One frame: `step` moves the list, then its column is painted as the window would paint it.
+void Frames(benchmark::State& state, const std::function<void(kit::TableView&)>& step) {
+    if (!bench::haveDatabase(state))
+        return;
+    auto list = makeVerbList();
+    kit::TableView& table = *list->tableView;
+    QImage frame(QSize(int(kColumn.width()), int(kColumn.height())), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        step(table);
+        list->view()->layoutIfNeeded();
+        list->view()->widget()->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+
+void FramesByIndex(benchmark::State& state) {
+    int section = 0;
+    Frames(state, [&section](kit::TableView& table) {
+        table.jumpToSectionIndex(section);
+        section = (section + 1) % table.numberOfSections();
+    });
+}
+
+void FramesByKeyboard(benchmark::State& state) {
+    int steps = 0;
+    Frames(state, [&steps](kit::TableView& table) {
+        // Down through the list, back to the top every 500 rows.
+        if (steps++ % 500 == 0)
+            table.jumpToSectionIndex(0);
+        table.moveFocusedRow(1);
+    });
+}
+
+const bool registered = [] {
+    using benchmark::RegisterBenchmark;
+    RegisterBenchmark("LoadVerbs", LoadVerbs)->UseManualTime()->Unit(benchmark::kMillisecond);
+    struct Case {
+        const char* name;
+        const char* text;
+        bool fromStart, forms;
+    };
+    for (const Case& c : {Case{"SearchWithoutForms/start", "man", true, false},
+                          Case{"SearchWithoutForms/anywhere", "man", false, false},
+                          Case{"SearchWithForms/start", "man", true, true},
+                          Case{"SearchWithForms/anywhere", "man", false, true}}) {
+        RegisterBenchmark(c.name, [c](benchmark::State& s) { Search(s, c.text, c.fromStart, c.forms); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    RegisterBenchmark("ScrolledFrame/index", FramesByIndex)->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("ScrolledFrame/keyboard", FramesByKeyboard)->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The settings the searches write go to a folder of the run's own, not the user's.
+    auto home = std::filesystem::temp_directory_path() / ("verb_screens_bench_" + std::to_string(::getpid()));
+    setenv("FRENCH_VERBS_HOME", home.c_str(), 1);
+    QApplication app(argc, argv);
+    registerStoryboardClasses();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return 0;
+}
