@@ -422,7 +422,9 @@ void VerbDetailTableViewController::showVerbPresence() {
 }
 
 std::string VerbDetailTableViewController::verbLine(const Verb& verb) {
-    return verb.french + " (" + verb.translation() + ")";
+    // Some rare verbs have no translation in the chosen language: no empty brackets for them.
+    const std::string translation = verb.translation();
+    return translation.empty() ? verb.french : verb.french + " (" + translation + ")";
 }
 
 int VerbDetailTableViewController::numberOfSections(kit::TableView&) {

@@ -83,15 +83,13 @@ TEST_F(ScreenshotTest, TheHistoryAfterOpeningThreeVerbs) {
     auto& list = *home(*app)->verbListTableViewController();
     auto& table = *list.tableView;
     for (int row : {2, 5, 3}) {
-        table.tapRow({1, row});
+        table.tapRow({0, row});
         kit::MainQueue::runFor(0.35);
     }
     home(*app)->tabBar->tap(*home(*app)->historyTabBarItem);
     auto& history = *home(*app)->historyTableViewController();
-    if (history.verbs.empty())
-        GTEST_SKIP() << "the conjugation screen does not record the verbs it shows yet";
     ASSERT_EQ(history.verbs.size(), 3u);
-    EXPECT_EQ(history.verbs.front()->id, list.verbAt({1, 3})->id);
+    EXPECT_EQ(history.verbs.front()->id, list.verbAt({0, 3})->id);
     save(*app, "history-three-verbs");
 }
 
