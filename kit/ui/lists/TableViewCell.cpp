@@ -125,7 +125,12 @@ void TableViewCell::setShowsFocusRing(bool shows) {
 }
 
 void TableViewCell::setSwipeOffset(double offset) {
-    swipeOffset_ = std::max(0.0, offset);
+    offset = std::max(0.0, offset);
+    // Every cell that leaves the screen or is reused is reset to no offset: most never had one,
+    // and laying one out again measures its texts.
+    if (offset == swipeOffset_)
+        return;
+    swipeOffset_ = offset;
     layoutSubviews();
 }
 
