@@ -2,6 +2,7 @@
 
 #include "kit/data/DatabaseHandle.h"
 #include "kit/data/ResultSet.h"
+#include "kit/foundation/PoolAllocator.h"
 
 VerbReader::Columns::Columns(const kit::ResultSet& rows)
     : id(rows.columnIndexForName("_id")), english(rows.columnIndexForName("english")),
@@ -33,7 +34,8 @@ bool VerbReader::each(kit::DatabaseHandle& db, const VerbQueries::Statement& sta
 }
 
 VerbPtr VerbReader::listRow(const kit::ResultSet& row, const Columns& columns) {
-    auto verb = std::make_shared<Verb>();
+    // The verb list makes some ten thousand records at once, and drops them together.
+    auto verb = std::allocate_shared<Verb>(kit::PoolAllocator<Verb>());
     verb->id = row.intForColumnIndex(columns.id);
     verb->english = row.textForColumnIndex(columns.english);
     verb->german = row.textForColumnIndex(columns.german);
