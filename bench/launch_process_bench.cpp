@@ -1,8 +1,10 @@
 // The launch as the user meets it: the app's program started as a whole process until its first
 // frame (with the full verb list) is painted, beside a plain Qt window of the same size that quits
 // after its own first frame (bench/minimal_window.cpp). Each iteration starts the two one after
-// the other, so that the ratio is taken on the machine as it is at that moment. The app's peak
-// memory is the kernel's account of the finished process.
+// the other, so that the ratio is taken on the machine as it is at that moment. Both let go of
+// their standard output at the first frame: the time is taken when a pipe on it ends, before the
+// teardown ("to_exit_ms" is the whole process). The app's peak memory is the kernel's account of
+// the finished process.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Run {
-    double seconds = 0;
+    double seconds = 0; // to the first frame
+    double toExit = 0;
     double peakMiB = 0;
     bool ok = false;
 };
@@ -42,15 +46,36 @@ Run run(const std::string& program, const std::vector<std::string>& variables) {
     char* argv[] = {name.data(), nullptr};
 
     Run result;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    int output[2];
+    if (::pipe(output) != 0)
         return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addclose(&actions, output[1]);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    if (spawned != 0) {
+        ::close(output[0]);
+        return result;
+    }
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(output[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+    }
+    const auto firstFrame = Clock::now();
+    ::close(output[0]);
     int status = 0;
     struct rusage usage {};
     if (wait4(pid, &status, 0, &usage) != pid)
         return result;
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.seconds = std::chrono::duration<double>(firstFrame - start).count();
+    result.toExit = std::chrono::duration<double>(Clock::now() - start).count();
     result.peakMiB = double(usage.ru_maxrss) / 1024.0;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
@@ -70,7 +95,7 @@ void LaunchToFirstFrame(benchmark::State& state) {
         state.SkipWithError("the app or the minimal window did not quit after its first frame");
         return;
     }
-    double app = 0, window = 0, peak = 0, ratios = 0;
+    double app = 0, window = 0, peak = 0, ratios = 0, toExit = 0;
     for (auto _ : state) {
         const Run a = run(FV_APP_BINARY, appVariables);
         const Run w = run(FV_MINIMAL_WINDOW_BINARY, windowVariables);
@@ -80,6 +105,7 @@ void LaunchToFirstFrame(benchmark::State& state) {
         }
         state.SetIterationTime(a.seconds);
         app += a.seconds;
+        toExit += a.toExit;
         window += w.seconds;
         ratios += a.seconds / w.seconds;
         peak = std::max(peak, a.peakMiB);
@@ -89,6 +115,7 @@ void LaunchToFirstFrame(benchmark::State& state) {
         state.counters["minimal_window_ms"] = 1000 * window / n;
         state.counters["ratio"] = ratios / n;
         state.counters["app_peak_MiB"] = peak;
+        state.counters["to_exit_ms"] = 1000 * toExit / n;
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

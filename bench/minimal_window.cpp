@@ -4,6 +4,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 class Window : public QWidget {
 protected:
@@ -11,7 +14,14 @@ protected:
         if (painted_)
             return;
         painted_ = true;
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // As the app does: the standard output ends with the first frame.
+        QTimer::singleShot(0, qApp, [] {
+            if (int null = ::open("/dev/null", O_WRONLY); null >= 0) {
+                ::dup2(null, STDOUT_FILENO);
+                ::close(null);
+            }
+            QCoreApplication::quit();
+        });
     }
 
 private:

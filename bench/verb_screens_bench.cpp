@@ -3,7 +3,7 @@
 // and sorted keys), each paired with the same statement run raw through the sqlite3 C API with
 // SQLite's default settings (the time is the screen's; "raw_ms" and "ratio" set it beside the
 // reference). Then frames of the full list scrolled by its index and by the keyboard: one step
-// and the paint of the list's column.
+// and the paint of the list's column. Last, the memory with the list and a search through the forms.
 #include "BenchDatabase.h"
 #include "kit/controllers/NavigationController.h"
 #include "kit/data/DatabaseQueue.h"
@@ -21,10 +21,12 @@
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +77,36 @@ void Search(benchmark::State& state, const std::string& text, bool fromStart, bo
     bench::runPaired(state, VerbQueries::search(ListSettings::search(text)),
                      [&] { results->searchVerbs(text); });
     state.counters["rows"] = double(results->verbs.size());
+}
+
+// The memory of a window's worth of screens with the full list loaded and a search through the
+// forms shown ("man%"): the process's resident set after it and its peak so far (run alone, the
+// peak is this case's own).
+void MemoryWithListAndFormsSearch(benchmark::State& state) {
+    if (!bench::haveDatabase(state))
+        return;
+    setSearchSettings(true, true);
+    auto list = makeVerbList();
+    auto navigation = std::dynamic_pointer_cast<kit::NavigationController>(
+        kit::Storyboard::named("Main")->instantiateViewController("TableSearchResultsNavController"));
+    auto results =
+        std::dynamic_pointer_cast<SearchResultsTableViewController>(navigation->viewControllers().front());
+    results->queue = openQueue();
+    results->view()->setFrame(kColumn);
+    for (auto _ : state)
+        results->searchVerbs("man");
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["rss_MiB"] = double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["rows"] = double(results->verbs.size());
+    state.counters["list_sections"] = double(list->keys.size());
 }
 
 // One frame: `step` moves the list, then its column is painted as the window would paint it.
@@ -128,6 +160,9 @@ const bool registered = [] {
     }
     RegisterBenchmark("ScrolledFrame/index", FramesByIndex)->Unit(benchmark::kMillisecond);
     RegisterBenchmark("ScrolledFrame/keyboard", FramesByKeyboard)->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("MemoryWithListAndFormsSearch", MemoryWithListAndFormsSearch)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     return true;
 }();
 

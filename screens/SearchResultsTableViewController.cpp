@@ -12,9 +12,10 @@ void SearchResultsTableViewController::searchVerbs(const std::string& text) {
     if (!queue)
         return;
     queue->withDatabase([&](kit::DatabaseHandle& db) {
-        if (!VerbReader::each(db, statement, [&](const kit::ResultSet& row) {
-                verbs.push_back(VerbReader::listRow(row));
-            })) {
+        if (!VerbReader::each(db, statement,
+                              [&](const kit::ResultSet& row, const VerbReader::Columns& columns) {
+                                  verbs.push_back(VerbReader::listRow(row, columns));
+                              })) {
             kit::CrashReporter::shared().log("An error occurred when performing search: %@ (%d)",
                                              {db.lastErrorMessage(), std::int64_t(db.lastErrorCode())});
             verbs.clear();

@@ -1,5 +1,6 @@
 #include "screens/VerbListTableViewController.h"
 
+#include "kit/data/ResultSet.h"
 #include "kit/foundation/LocalizedString.h"
 #include "kit/foundation/Unicode.h"
 #include "kit/services/Analytics.h"
@@ -55,14 +56,15 @@ void VerbListTableViewController::loadVerbs() {
         // mostly share their letter, which is then upper-cased once.
         std::string lastLetter;
         std::vector<VerbPtr>* list = nullptr;
-        const bool read = VerbReader::each(db, statement, [&](const kit::ResultSet& row) {
-            std::string letter = row.stringForColumn("index_letter");
-            if (!list || letter != lastLetter) {
-                list = &verbs[kit::Unicode::uppercased(letter)];
-                lastLetter = std::move(letter);
-            }
-            list->push_back(VerbReader::verbListRow(row));
-        });
+        const bool read = VerbReader::each(
+            db, statement, [&](const kit::ResultSet& row, const VerbReader::Columns& columns) {
+                const std::string_view letter = row.textForColumnIndex(columns.indexLetter);
+                if (!list || letter != lastLetter) {
+                    list = &verbs[kit::Unicode::uppercased(letter)];
+                    lastLetter = letter;
+                }
+                list->push_back(VerbReader::verbListRow(row, columns));
+            });
         keys.clear();
         if (read) {
             for (const auto& entry : verbs)

@@ -14,14 +14,25 @@ class ResultSet;
 // widened, a NULL text as "", the favourite flag from "favourite_available".
 class VerbReader {
 public:
+    // Where a list query puts the columns the records take, found once by name for all its
+    // rows (-1 for a column it lacks, which reads as NULL).
+    struct Columns {
+        explicit Columns(const kit::ResultSet& rows);
+        int id, english, german, french, spanish, dutch, italian, portuguese, favourite;
+        int simplifiedGerman, simplifiedFrench, simplifiedSpanish, simplifiedDutch, simplifiedItalian,
+            simplifiedPortuguese;
+        int indexLetter;
+    };
+
     // The rows of the search, the favourites and the history: the id, the infinitive and the
     // six translations.
-    static VerbPtr listRow(const kit::ResultSet& row);
+    static VerbPtr listRow(const kit::ResultSet& row, const Columns& columns);
     // The rows of the verb list: the simplified forms as well.
-    static VerbPtr verbListRow(const kit::ResultSet& row);
+    static VerbPtr verbListRow(const kit::ResultSet& row, const Columns& columns);
 
-    // Runs a query and hands each row to `row`, then closes the rows; false when the statement
-    // or one of its steps failed (the handle's last error then tells why).
+    // Runs a query and hands each row to `row` with the query's columns, then closes the rows;
+    // false when the statement or one of its steps failed (the handle's last error then tells
+    // why).
     static bool each(kit::DatabaseHandle& db, const VerbQueries::Statement& statement,
-                     const std::function<void(const kit::ResultSet&)>& row);
+                     const std::function<void(const kit::ResultSet&, const Columns&)>& row);
 };

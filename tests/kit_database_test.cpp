@@ -66,9 +66,22 @@ TEST_F(DatabaseQueueTest, BindsArgumentsAndReadsColumnsByName) {
         EXPECT_DOUBLE_EQ(rs->doubleForColumn("timestamp"), 812345678.75);
         EXPECT_EQ(rs->intForColumn("timestamp"), 812345678);
         EXPECT_EQ(rs->stringForColumn("no_such_column"), "");
+        // By position, found once by name: the same values; a missing column reads as NULL.
+        const int id = rs->columnIndexForName("_id"), french = rs->columnIndexForName("french");
+        const int spanish = rs->columnIndexForName("spanish");
+        EXPECT_EQ(rs->columnIndexForName("no_such_column"), -1);
+        EXPECT_EQ(rs->intForColumnIndex(id), 4);
+        EXPECT_EQ(rs->textForColumnIndex(french), "s'asseoir");
+        EXPECT_EQ(rs->textForColumnIndex(spanish), "");
+        EXPECT_FALSE(rs->boolForColumnIndex(rs->columnIndexForName("favourite_available")));
+        for (int outside : {-1, 5, 1000}) {
+            EXPECT_EQ(rs->textForColumnIndex(outside), "") << outside;
+            EXPECT_EQ(rs->intForColumnIndex(outside), 0) << outside;
+        }
         EXPECT_FALSE(rs->next());
         rs->close();
         EXPECT_FALSE(rs->next());
+        EXPECT_EQ(rs->textForColumnIndex(french), "") << "closed";
         ran = true;
     });
     EXPECT_TRUE(ran); // the closure has run before withDatabase returns

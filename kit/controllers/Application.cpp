@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 
@@ -167,8 +170,10 @@ std::string usageText(const AppIdentity& identity) {
 }
 
 // For measuring the launch: quits once the first frame has been painted (at launch the
-// window is the only one), so that the run time of the whole process is its time to the
-// first frame. Set by the variable PREFIX_QUIT_AFTER_FIRST_FRAME=1; not an option for users.
+// window is the only one). At that moment the standard output is let go (pointed at
+// /dev/null): a measurement reading it through a pipe sees its end at the first frame, the
+// teardown after it left out. Set by the variable PREFIX_QUIT_AFTER_FIRST_FRAME=1; not an
+// option for users.
 class QuitAfterFirstFrame : public QObject {
 public:
     QuitAfterFirstFrame() { qApp->installEventFilter(this); }
@@ -178,7 +183,14 @@ protected:
         if (event->type() == QEvent::Paint && object->isWidgetType()) {
             qApp->removeEventFilter(this);
             // Queued: the frame's other widgets are painted and the frame is shown first.
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] {
+                std::cout.flush();
+                if (int null = ::open("/dev/null", O_WRONLY); null >= 0) {
+                    ::dup2(null, STDOUT_FILENO);
+                    ::close(null);
+                }
+                QCoreApplication::quit();
+            });
         }
         return false;
     }

@@ -26,7 +26,19 @@ void configureConnection(sqlite3* db) {
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
 }
 
+// SQLite counts every allocation it makes, under a lock of the whole library, for statistics
+// that nothing here reads; sorting thousands of rows makes tens of thousands of them. The
+// setting only takes before SQLite's first use in the process, which is normally this one.
+void configureLibrary() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 sqlite3* openConnection(const std::string& path) {
+    configureLibrary();
     sqlite3* db = nullptr;
     // Never create a missing file: a missing database means no queue. A handle serves one
     // closure at a time, so SQLite need not lock the connection at each of its calls (two

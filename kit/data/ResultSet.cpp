@@ -9,6 +9,7 @@ namespace kit {
 ResultSet::ResultSet(sqlite3_stmt* statement, std::weak_ptr<detail::StatementOwner> owner)
     : statement_(statement), owner_(std::move(owner)) {
     int count = sqlite3_column_count(statement_);
+    columnCount_ = static_cast<std::size_t>(count);
     columns_.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         std::string name = sqlite3_column_name(statement_, i);
@@ -61,6 +62,31 @@ int ResultSet::columnIndex(std::string_view name) const {
     return -1;
 }
 
+int ResultSet::columnIndexForName(std::string_view name) const {
+    for (const auto& column : columns_)
+        if (column.name == name)
+            return column.index;
+    return -1;
+}
+
+bool ResultSet::inRange(int index) const {
+    return live() && index >= 0 && std::size_t(index) < columnCount_;
+}
+
+std::int32_t ResultSet::intForColumnIndex(int index) const {
+    return inRange(index) ? sqlite3_column_int(statement_, index) : 0;
+}
+
+std::string_view ResultSet::textForColumnIndex(int index) const {
+    if (!inRange(index))
+        return {};
+    const unsigned char* text = sqlite3_column_text(statement_, index);
+    if (!text)
+        return {};
+    return {reinterpret_cast<const char*>(text),
+            static_cast<std::size_t>(sqlite3_column_bytes(statement_, index))};
+}
+
 std::int32_t ResultSet::intForColumn(std::string_view name) const {
     int i = columnIndex(name);
     return i < 0 ? 0 : sqlite3_column_int(statement_, i);
@@ -77,14 +103,7 @@ double ResultSet::doubleForColumn(std::string_view name) const {
 }
 
 std::string ResultSet::stringForColumn(std::string_view name) const {
-    int i = columnIndex(name);
-    if (i < 0)
-        return "";
-    const unsigned char* text = sqlite3_column_text(statement_, i);
-    if (!text)
-        return "";
-    return std::string(reinterpret_cast<const char*>(text),
-                       static_cast<std::size_t>(sqlite3_column_bytes(statement_, i)));
+    return std::string(textForColumnIndex(columnIndex(name)));
 }
 
 bool ResultSet::boolForColumn(std::string_view name) const {

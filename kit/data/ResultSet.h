@@ -36,6 +36,16 @@ public:
     bool boolForColumn(std::string_view name) const;
     bool columnIsNull(std::string_view name) const;
 
+    // For many rows read alike: the position of a column, found once by name (-1 when the
+    // statement has none), then read by position in each row. A position out of range reads
+    // as NULL.
+    int columnIndexForName(std::string_view name) const;
+    std::int32_t intForColumnIndex(int index) const;
+    bool boolForColumnIndex(int index) const { return intForColumnIndex(index) != 0; }
+    // The text as SQLite holds it for this row, valid until the next step or the close: copied
+    // once by whoever keeps it, with no string in between. "" for NULL.
+    std::string_view textForColumnIndex(int index) const;
+
     void close();
 
 private:
@@ -44,6 +54,7 @@ private:
     int columnIndex(std::string_view name) const;
 
     bool live() const { return statement_ && !owner_.expired(); }
+    bool inRange(int index) const;
 
     // Leased from the handle's statements and given back by `close`.
     sqlite3_stmt* statement_;
@@ -56,6 +67,7 @@ private:
     };
     // In the statement's order; a handful, searched in turn (see columnIndex).
     std::vector<Column> columns_;
+    std::size_t columnCount_ = 0;
     // The columns the current row has been asked for so far, in the order asked, as positions
     // in columns_; the same order is expected for the next row.
     mutable std::vector<std::size_t> asked_;

@@ -125,7 +125,12 @@ void TableViewCell::setShowsFocusRing(bool shows) {
 }
 
 void TableViewCell::setSwipeOffset(double offset) {
-    swipeOffset_ = std::max(0.0, offset);
+    offset = std::max(0.0, offset);
+    // Every cell that leaves the screen or is reused is reset to no offset: most never had one,
+    // and laying one out again measures its texts.
+    if (offset == swipeOffset_)
+        return;
+    swipeOffset_ = offset;
     layoutSubviews();
 }
 
@@ -217,9 +222,12 @@ void TableViewCell::drawBackground(QPainter& painter) {
     if (table_ && widget()->property("kitSeparator").toBool()) {
         const EdgeInsets inset = separatorInset_.value_or(table_->separatorInset());
         const double y = frame().height() - 0.5;
-        painter.setPen(
-            QPen(table_->separatorColor().toQColor(), 1 / std::max(1.0, widget()->devicePixelRatioF())));
-        painter.drawLine(QPointF(inset.left, y), QPointF(frame().width() - inset.right, y));
+        const double width = 1 / std::max(1.0, widget()->devicePixelRatioF());
+        const double left = inset.left, right = frame().width() - inset.right;
+        // The rectangle that a line of this width from left to right along y covers with its
+        // square caps: filled rather than stroked, which costs a tenth as much with antialiasing.
+        painter.fillRect(QRectF(left - width / 2, y - width / 2, right - left + width, width),
+                         table_->separatorColor().toQColor());
     }
 }
 
