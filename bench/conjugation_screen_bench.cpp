@@ -3,6 +3,7 @@
 // a change of mood, and a play tap up to the first samples handed to the sound output. Each is
 // beside a reference measured in the same run: the storyboard's screen without a verb, and the
 // synthesizer speaking the same text on its own.
+#include "FirstSamples.h"
 #include "kit/controllers/NavigationController.h"
 #include "kit/controllers/Window.h"
 #include "kit/data/DatabaseQueue.h"
@@ -22,13 +23,10 @@
 #include "shell/StoryboardClasses.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -170,25 +168,6 @@ BENCHMARK(BM_MoodChange)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// Runs `tap` and spins the main queue until the samples of the utterance it starts went out;
-// answers the seconds from the tap.
-double untilFirstSamples(const std::function<void()>& tap) {
-    bool handedOver = false;
-    kit::SpeechSynthesizer::setPlaybackObserverForTesting(
-        [&](const kit::SpeechSynthesizer::PlaybackReport&) { handedOver = true; });
-    const auto start = std::chrono::steady_clock::now();
-    tap();
-    QElapsedTimer guard;
-    guard.start();
-    while (!handedOver && guard.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    kit::SpeechSynthesizer::setPlaybackObserverForTesting(nullptr);
-    if (!handedOver)
-        throw std::runtime_error("no samples came: is the media module built?");
-    return seconds;
-}
-
 // What the screen hands the synthesizer for the form.
 void speak(kit::SpeechSynthesizer& synthesizer) {
     auto utterance = kit::SpeechUtterance::make(kSpokenForm);
@@ -199,7 +178,7 @@ void speak(kit::SpeechSynthesizer& synthesizer) {
 void BM_Reference_SpeakToFirstSamples(benchmark::State& state) {
     kit::SpeechSynthesizer synthesizer;
     for (auto _ : state) {
-        state.SetIterationTime(untilFirstSamples([&] { speak(synthesizer); }));
+        state.SetIterationTime(bench::secondsToFirstSamples([&] { speak(synthesizer); }));
         synthesizer.stopSpeaking(kit::SpeechBoundary::immediate);
     }
 }
@@ -224,7 +203,7 @@ void BM_PlayTapToFirstSamples(benchmark::State& state) {
         throw std::runtime_error("the form's row is not on screen");
     auto* button = static_cast<kit::Button*>(cell->accessoryView()->subviews().front().get());
     for (auto _ : state)
-        state.SetIterationTime(untilFirstSamples([&] { button->performClick(); }));
+        state.SetIterationTime(bench::secondsToFirstSamples([&] { button->performClick(); }));
     opened.screen->speechSynthesizer().stopSpeaking(kit::SpeechBoundary::immediate);
 }
 BENCHMARK(BM_PlayTapToFirstSamples)
@@ -243,7 +222,7 @@ int main(int argc, char** argv) {
     {
         // The first speech of the process loads the audio libraries: not what a tap costs later.
         kit::SpeechSynthesizer synthesizer;
-        untilFirstSamples([&] { speak(synthesizer); });
+        bench::secondsToFirstSamples([&] { speak(synthesizer); });
         synthesizer.stopSpeaking(kit::SpeechBoundary::immediate);
     }
     benchmark::Initialize(&argc, argv);

@@ -1,34 +1,21 @@
 // Speech: from speak() to the first samples handed to the sound output (or, without one, to
 // the pacing timer), for a form as long as the longest the conjugation screen speaks.
+#include "FirstSamples.h"
 #include "kit/media/SpeechSynthesizer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <stdexcept>
 
 namespace {
 
 const char* const kText = "nous nous serions levé(e)s";
 
-// Speaks `utterance` and spins the main queue until its samples went out; answers the seconds.
+// Speaks `utterance` until its first samples went out; answers the seconds.
 double secondsToFirstSamples(kit::SpeechSynthesizer& synthesizer, const kit::SpeechUtterancePtr& utterance) {
-    bool handedOver = false;
-    kit::SpeechSynthesizer::setPlaybackObserverForTesting(
-        [&](const kit::SpeechSynthesizer::PlaybackReport&) { handedOver = true; });
-    const auto start = std::chrono::steady_clock::now();
-    synthesizer.speak(utterance);
-    QElapsedTimer guard;
-    guard.start();
-    while (!handedOver && guard.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    kit::SpeechSynthesizer::setPlaybackObserverForTesting(nullptr);
-    if (!handedOver)
-        throw std::runtime_error("no samples came: is the media module built?");
+    const double seconds = bench::secondsToFirstSamples([&] { synthesizer.speak(utterance); });
     synthesizer.stopSpeaking(kit::SpeechBoundary::immediate);
     return seconds;
 }

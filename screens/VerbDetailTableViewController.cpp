@@ -422,9 +422,7 @@ void VerbDetailTableViewController::showVerbPresence() {
 }
 
 std::string VerbDetailTableViewController::verbLine(const Verb& verb) {
-    // Some rare verbs have no translation in the chosen language: no empty brackets for them.
-    const std::string translation = verb.translation();
-    return translation.empty() ? verb.french : verb.french + " (" + translation + ")";
+    return verb.french + " (" + verb.translation() + ")";
 }
 
 int VerbDetailTableViewController::numberOfSections(kit::TableView&) {

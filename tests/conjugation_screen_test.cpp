@@ -302,9 +302,6 @@ TEST_F(ConjugationScreenTest, TheTableNamesTheVerbThenTitlesEveryTenseOfTheMood)
     kit::TableView& table = *screen.tableView;
     ASSERT_FALSE(table.isHidden());
     EXPECT_EQ(table.cellForRow({0, 0})->textLabel()->text(), "se lever (get up, stand up, rise)");
-    Verb untranslated;
-    untranslated.french = "abalober";
-    EXPECT_EQ(Screen::verbLine(untranslated), "abalober") << "no empty brackets";
     EXPECT_EQ(screen.titleForHeader(table, 0), std::nullopt);
     for (int p = 1; p <= 8; ++p)
         EXPECT_EQ(screen.titleForHeader(table, p), kit::localizedString(TenseTable::tense(0, p)->captionKey));

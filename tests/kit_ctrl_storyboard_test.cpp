@@ -23,6 +23,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +118,17 @@ void registerClasses() {
     registry.registerClass<NameCell>("NameCell").outlet("nameLabel", &NameCell::nameLabel);
     registry.registerClass<Names>("Names").inherits("TableViewController").action("toggled", &Names::toggled);
     registry.registerClass<CardCell>("CardCell").outlet("tenseLabel", &CardCell::tenseLabel);
+}
+
+// The storyboard's initial navigation controller, shown in `window`.
+std::shared_ptr<kit::NavigationController> showInitialScene(kit::Storyboard& board, kit::Window& window,
+                                                            std::optional<kit::Size> size = std::nullopt) {
+    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(board.instantiateInitialViewController());
+    window.setRootViewController(nav);
+    if (size)
+        window.resize(*size);
+    window.makeKeyAndVisible();
+    return nav;
 }
 
 std::string storyboard(const std::string& screenBody) {
@@ -316,10 +329,7 @@ TEST_F(StoryboardTest, OutletOfTheWrongKindFailsWhenTheViewLoads) {
 TEST_F(StoryboardTest, SeguesArePreparedBeforeTheyAreShown) {
     auto board = kit::Storyboard::fromString(storyboard(kViews));
     kit::Window window;
-    auto nav =
-        std::dynamic_pointer_cast<kit::NavigationController>(board->instantiateInitialViewController());
-    window.setRootViewController(nav);
-    window.makeKeyAndVisible();
+    auto nav = showInitialScene(*board, window);
     auto* screen = dynamic_cast<Screen*>(nav->topViewController());
 
     screen->performSegue("push", std::any(screen));
@@ -423,10 +433,7 @@ TEST_F(StoryboardTest, SelectingAPrototypeRowStartsItsSegueFirst) {
   <scene id="detail" class="Detail"/>
 </storyboard>)");
     kit::Window window;
-    auto nav =
-        std::dynamic_pointer_cast<kit::NavigationController>(board->instantiateInitialViewController());
-    window.setRootViewController(nav);
-    window.makeKeyAndVisible();
+    auto nav = showInitialScene(*board, window);
     auto* names = dynamic_cast<Names*>(nav->topViewController());
     names->tableView->layoutIfNeeded();
 
@@ -464,11 +471,7 @@ TEST_F(StoryboardTest, APreviewedRowShowsItsDestinationOverTheWindowUntilClosedO
   <scene id="detail" class="Detail"/>
 </storyboard>)");
     kit::Window window;
-    auto nav =
-        std::dynamic_pointer_cast<kit::NavigationController>(board->instantiateInitialViewController());
-    window.setRootViewController(nav);
-    window.resize({800, 600});
-    window.makeKeyAndVisible();
+    auto nav = showInitialScene(*board, window, kit::Size{800, 600});
     auto* names = dynamic_cast<Names*>(nav->topViewController());
     auto& table = *names->tableView;
     table.layoutIfNeeded();
@@ -593,11 +596,7 @@ TEST_F(StoryboardTest, BarButtonItemsStartTheirSegueWhenChosenOrByTheirKey) {
   <scene id="detail" class="Detail"/>
 </storyboard>)");
     kit::Window window;
-    auto nav =
-        std::dynamic_pointer_cast<kit::NavigationController>(board->instantiateInitialViewController());
-    window.setRootViewController(nav);
-    window.resize({600, 400});
-    window.makeKeyAndVisible();
+    auto nav = showInitialScene(*board, window, kit::Size{600, 400});
     auto* screen = dynamic_cast<Screen*>(nav->topViewController());
     auto* item = screen->navigationItem().leftBarButtonItem();
     ASSERT_NE(item, nullptr);
