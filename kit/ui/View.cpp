@@ -310,12 +310,28 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
     if (keep->widget_->parentWidget() != widget_)
         keep->widget_->setParent(widget_);
     keep->applyFrameToWidget();
-    // Widget stacking follows the subview order: later ones on top.
-    for (auto& sub : subviews_)
-        sub->widget_->raise();
+    stackSubviews();
     keep->widget_->setVisible(!keep->hidden_);
     keep->didMoveToSuperview();
     keep->notifyTintChange();
+}
+
+void View::stackSubviews() {
+    // A widget given a parent goes on top, so a view added last is usually in place already;
+    // raising every subview again at each addition would be quadratic.
+    const QObjectList& children = widget_->children();
+    auto child = children.rbegin();
+    bool inOrder = true;
+    for (auto sub = subviews_.rbegin(); sub != subviews_.rend() && inOrder; ++sub) {
+        while (child != children.rend() && !(*child)->isWidgetType())
+            ++child;
+        inOrder = child != children.rend() && *child == (*sub)->widget_;
+        if (inOrder)
+            ++child;
+    }
+    if (!inOrder)
+        for (auto& sub : subviews_)
+            sub->widget_->raise();
 }
 
 void View::detachSubview(View* view) {

@@ -175,6 +175,8 @@ private:
     void notifyTintChange();
     void updateMask();
     void detachSubview(View* view);
+    // Widget stacking follows the subview order: later ones on top, above other child widgets.
+    void stackSubviews();
 
     QWidget* widget_ = nullptr;
     ViewEventFilter* filter_ = nullptr;
