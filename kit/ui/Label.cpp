@@ -36,7 +36,11 @@ Label::Label(const Rect& frame) : View(frame) {}
 Label::~Label() = default;
 
 void Label::changed() {
-    widget()->setAccessibleDescription(QString::fromStdString(text_));
+    // Each change of the description is an accessibility event, which makes the widget's
+    // accessible interface: font and line changes leave the text, and so the description, alone.
+    const QString description = QString::fromStdString(text_);
+    if (widget()->accessibleDescription() != description)
+        widget()->setAccessibleDescription(description);
     widget()->updateGeometry();
     setNeedsDisplay();
 }
