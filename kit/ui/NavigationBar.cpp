@@ -73,9 +73,9 @@ NavigationBar::NavigationBar() {
     largeTitleLabel_->setContentsMargins(16, 0, 16, 0);
     largeTitleLabel_->hide();
     column_ = nullptr;
-    ready_ = true;
     if (proxy.tintColor)
-        setTintColor(proxy.tintColor);
+        setTintColor(proxy.tintColor); // shown by the refresh below
+    ready_ = true;
     refresh();
 }
 
@@ -181,7 +181,7 @@ void NavigationBar::layoutSubviews() {
 
 void NavigationBar::tintColorDidChange() {
     // Being added to a view tells of a tint change whether or not the tint changed.
-    if (tintColor() != shownTint_)
+    if (ready_ && tintColor() != shownTint_)
         refresh();
 }
 
