@@ -2,6 +2,7 @@
 
 #include "kit/controllers/SearchController.h"
 #include "kit/controllers/ViewControllerView.h"
+#include "kit/controllers/Window.h"
 #include "kit/ui/TransitionAnimation.h"
 
 #include <QShortcut>
@@ -24,13 +25,19 @@ NavigationBar& NavigationController::navigationBar() {
 
 void NavigationController::loadView() {
     auto root = std::make_shared<ViewControllerView>(this);
-    root->setFrame({0, 0, 390, 600});
+    // A window's root is made at the window's size, which it gets next anyway.
+    auto* shownIn = window();
+    root->setFrame(shownIn && shownIn->rootViewController() == this ? Rect{{0, 0}, shownIn->size()}
+                                                                    : Rect{0, 0, 390, 600});
     content_ = std::make_shared<View>();
     content_->setClipsToBounds(true);
     bar_ = std::make_shared<NavigationBar>();
     root->addSubview(content_);
     root->addSubview(bar_);
     setView(root);
+    // The content has its size before the top screen's view goes in, so that the screen is not
+    // first grown from an empty content and laid out at that size.
+    layoutContent();
     // Alt+Left goes back, as the back button does.
     auto* back = new QShortcut(QKeySequence::Back, root->widget());
     back->setContext(Qt::WidgetWithChildrenShortcut);
@@ -108,8 +115,10 @@ void NavigationController::showTop() {
     if (auto* top = topViewController()) {
         auto topView = top->viewShared();
         topView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-        if (topView->superview() != content_.get())
+        if (topView->superview() != content_.get()) {
+            topView->setFrame(content_->bounds());
             content_->addSubview(topView);
+        }
     }
     updateBar();
 }

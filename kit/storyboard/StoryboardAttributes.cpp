@@ -4,6 +4,8 @@
 #include "kit/storyboard/detail/StoryboardElement.h"
 #include "kit/ui/View.h"
 
+#include <cctype>
+#include <charconv>
 #include <sstream>
 
 namespace kit::storyboard {
@@ -50,11 +52,19 @@ bool parseBool(const std::string& text) {
 }
 
 Rect parseRect(const std::string& text) {
-    std::istringstream in(text);
-    double x, y, w, h;
-    if (!(in >> x >> y >> w >> h))
-        failBadValue("frame", text);
-    return {x, y, w, h};
+    // Read without a stream: every view of every cell made from a prototype has a frame.
+    double values[4];
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    for (double& value : values) {
+        while (at != end && std::isspace(static_cast<unsigned char>(*at)))
+            ++at;
+        const auto [next, error] = std::from_chars(at, end, value);
+        if (error != std::errc())
+            failBadValue("frame", text);
+        at = next;
+    }
+    return {values[0], values[1], values[2], values[3]};
 }
 
 unsigned parseAutoresizing(const std::string& text) {

@@ -36,7 +36,12 @@ Label::Label(const Rect& frame) : View(frame) {}
 Label::~Label() = default;
 
 void Label::changed() {
-    widget()->setAccessibleDescription(QString::fromStdString(text_));
+    lineExtent_.reset();
+    // Each change of the description is an accessibility event, which makes the widget's
+    // accessible interface: font and line changes leave the text, and so the description, alone.
+    const QString description = QString::fromStdString(text_);
+    if (widget()->accessibleDescription() != description)
+        widget()->setAccessibleDescription(description);
     widget()->updateGeometry();
     setNeedsDisplay();
 }
@@ -116,12 +121,18 @@ std::unique_ptr<QTextDocument> Label::makeDocument(double scale, double width) c
     return doc;
 }
 
+Size Label::lineExtent() const {
+    if (!lineExtent_) {
+        const QFontMetricsF fm(font_.toQFont());
+        lineExtent_ = Size{fm.horizontalAdvance(QString::fromStdString(text_)), fm.height()};
+    }
+    return *lineExtent_;
+}
+
 double Label::currentFontScale() const {
     if (!adjustsFontSize_ || text_.empty() || frame().width() <= 0)
         return 1;
-    const double ideal =
-        attributed_ ? makeDocument(1, kUnbounded)->idealWidth()
-                    : QFontMetricsF(font_.toQFont()).horizontalAdvance(QString::fromStdString(text_));
+    const double ideal = attributed_ ? makeDocument(1, kUnbounded)->idealWidth() : lineExtent().width;
     if (ideal <= frame().width())
         return 1;
     return std::max(minimumScaleFactor_ > 0 ? minimumScaleFactor_ : 0.01, frame().width() / ideal);
@@ -133,10 +144,12 @@ Size Label::sizeThatFits(Size size) const {
         return {0, 0};
     if (!attributed_) {
         // Plain text measures without a text document (rows measure many labels while scrolling).
+        if (numberOfLines_ == 1) {
+            const Size line = lineExtent();
+            return {std::ceil(std::min(line.width, width)), std::ceil(line.height)};
+        }
         const QFontMetricsF fm(font_.toQFont());
         const QString text = QString::fromStdString(text_);
-        if (numberOfLines_ == 1)
-            return {std::ceil(std::min(fm.horizontalAdvance(text), width)), std::ceil(fm.height())};
         QRectF r =
             fm.boundingRect(QRectF(0, 0, width, kUnbounded), int(Qt::TextWordWrap | toQt(alignment_)), text);
         double height = r.height();

@@ -52,6 +52,7 @@ protected:
 private:
     void changed();
     std::unique_ptr<QTextDocument> makeDocument(double scale, double width) const;
+    Size lineExtent() const;
 
     std::string text_;
     std::optional<AttributedString> attributed_;
@@ -61,6 +62,9 @@ private:
     int numberOfLines_ = 1;
     bool adjustsFontSize_ = false;
     double minimumScaleFactor_ = 0;
+    // The plain text's width and height on one line, kept until the text or the font changes:
+    // rows measure their labels several times per layout, and shaping the text is the cost.
+    mutable std::optional<Size> lineExtent_;
 };
 
 } // namespace kit

@@ -73,9 +73,9 @@ NavigationBar::NavigationBar() {
     largeTitleLabel_->setContentsMargins(16, 0, 16, 0);
     largeTitleLabel_->hide();
     column_ = nullptr;
-    ready_ = true;
     if (proxy.tintColor)
-        setTintColor(proxy.tintColor);
+        setTintColor(proxy.tintColor); // shown by the refresh below
+    ready_ = true;
     refresh();
 }
 
@@ -121,6 +121,7 @@ double NavigationBar::preferredHeight() const {
 
 void NavigationBar::refresh() {
     title_ = item_ ? item_->title() : "";
+    shownTint_ = tintColor();
     clearLayout(leftLayout_);
     clearLayout(rightLayout_);
     bool hasLeft = item_ && !item_->leftBarButtonItems().empty();
@@ -179,7 +180,9 @@ void NavigationBar::layoutSubviews() {
 }
 
 void NavigationBar::tintColorDidChange() {
-    refresh();
+    // Being added to a view tells of a tint change whether or not the tint changed.
+    if (ready_ && tintColor() != shownTint_)
+        refresh();
 }
 
 void NavigationBar::applyColours() {
@@ -187,9 +190,14 @@ void NavigationBar::applyColours() {
     Color title = standard_.titleForegroundColor.value_or(Color::black());
     setBackgroundColor(background);
     QString tint = css(tintColor());
-    barRow_->setStyleSheet(QStringLiteral("QLabel { color: %1; } QToolButton { color: %2; border: none; }")
-                               .arg(css(title), tint));
-    largeTitleLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(css(title)));
+    // Setting a style sheet polishes the bar's widgets again, even when it is the same one.
+    auto restyle = [](QWidget* widget, const QString& sheet) {
+        if (widget->styleSheet() != sheet)
+            widget->setStyleSheet(sheet);
+    };
+    restyle(barRow_, QStringLiteral("QLabel { color: %1; } QToolButton { color: %2; border: none; }")
+                         .arg(css(title), tint));
+    restyle(largeTitleLabel_, QStringLiteral("color: %1;").arg(css(title)));
 }
 
 } // namespace kit

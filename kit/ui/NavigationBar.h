@@ -75,6 +75,7 @@ private:
     std::shared_ptr<View> searchBarView_;  // the one shown
     bool prefersLargeTitles_ = false;
     bool ready_ = false;
+    std::optional<Color> shownTint_; // the tint the items were last shown in
     NavigationBarAppearance standard_;
     NavigationBarAppearance scrollEdge_;
 };

@@ -4,6 +4,7 @@
 #include "kit/ui/LayoutConstraint.h"
 #include "kit/ui/detail/FocusRing.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kit {
 
@@ -36,6 +38,28 @@ QPainterPath roundedPath(const QRectF& rect, double radius) {
     else
         path.addRect(rect);
     return path;
+}
+} // namespace
+
+namespace {
+// Views whose layout waits for the main queue. One posted call runs them all: a call posted per
+// view cost a wake-up of the event loop for each of a screen's hundreds of views. A view that goes
+// leaves a null behind, in the waiting list or in a batch being run.
+struct DeferredLayouts {
+    std::vector<View*> waiting;
+    std::vector<std::vector<View*>*> running;
+    bool posted = false;
+
+    void forget(View* view) {
+        for (auto* batch : running)
+            std::replace(batch->begin(), batch->end(), view, static_cast<View*>(nullptr));
+        std::replace(waiting.begin(), waiting.end(), view, static_cast<View*>(nullptr));
+    }
+};
+
+DeferredLayouts& deferredLayouts() {
+    static DeferredLayouts layouts;
+    return layouts;
 }
 } // namespace
 
@@ -167,6 +191,8 @@ void View::init(QWidget* widget, const Rect& frame) {
 }
 
 View::~View() {
+    if (layoutScheduled_)
+        deferredLayouts().forget(this);
     // Subviews that others still hold keep their widgets: take them out of ours first.
     for (auto& sub : subviews_) {
         sub->superview_ = nullptr;
@@ -310,12 +336,28 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
     if (keep->widget_->parentWidget() != widget_)
         keep->widget_->setParent(widget_);
     keep->applyFrameToWidget();
-    // Widget stacking follows the subview order: later ones on top.
-    for (auto& sub : subviews_)
-        sub->widget_->raise();
+    stackSubviews();
     keep->widget_->setVisible(!keep->hidden_);
     keep->didMoveToSuperview();
     keep->notifyTintChange();
+}
+
+void View::stackSubviews() {
+    // A widget given a parent goes on top, so a view added last is usually in place already;
+    // raising every subview again at each addition would be quadratic.
+    const QObjectList& children = widget_->children();
+    auto child = children.rbegin();
+    bool inOrder = true;
+    for (auto sub = subviews_.rbegin(); sub != subviews_.rend() && inOrder; ++sub) {
+        while (child != children.rend() && !(*child)->isWidgetType())
+            ++child;
+        inOrder = child != children.rend() && *child == (*sub)->widget_;
+        if (inOrder)
+            ++child;
+    }
+    if (!inOrder)
+        for (auto& sub : subviews_)
+            sub->widget_->raise();
 }
 
 void View::detachSubview(View* view) {
@@ -499,13 +541,30 @@ void View::setNeedsLayout() {
     if (layoutScheduled_)
         return;
     layoutScheduled_ = true;
-    QMetaObject::invokeMethod(
-        filter_,
-        [this] {
-            layoutScheduled_ = false;
-            layoutIfNeeded();
-        },
-        Qt::QueuedConnection);
+    auto& deferred = deferredLayouts();
+    deferred.waiting.push_back(this);
+    if (!deferred.posted && QCoreApplication::instance())
+        deferred.posted = QMetaObject::invokeMethod(QCoreApplication::instance(), &View::runDeferredLayouts,
+                                                    Qt::QueuedConnection);
+}
+
+void View::runDeferredLayouts() {
+    auto& deferred = deferredLayouts();
+    deferred.posted = false;
+    std::vector<View*> batch;
+    batch.swap(deferred.waiting);
+    deferred.running.push_back(&batch);
+    struct Done {
+        DeferredLayouts& deferred;
+        ~Done() { deferred.running.pop_back(); }
+    } done{deferred};
+    for (auto& entry : batch) {
+        View* view = std::exchange(entry, nullptr);
+        if (!view)
+            continue;
+        view->layoutScheduled_ = false;
+        view->layoutIfNeeded();
+    }
 }
 
 void View::layoutIfNeeded() {

@@ -175,6 +175,10 @@ private:
     void notifyTintChange();
     void updateMask();
     void detachSubview(View* view);
+    // Widget stacking follows the subview order: later ones on top, above other child widgets.
+    void stackSubviews();
+    // The deferred layouts asked for since the last run, in the order they were asked for.
+    static void runDeferredLayouts();
 
     QWidget* widget_ = nullptr;
     ViewEventFilter* filter_ = nullptr;
