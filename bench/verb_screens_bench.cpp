@@ -47,6 +47,23 @@ std::shared_ptr<VerbListTableViewController> makeVerbList() {
     return list;
 }
 
+// The search results inside the navigation controller that the home screen shows them in.
+struct SearchResults {
+    std::shared_ptr<kit::NavigationController> navigation;
+    std::shared_ptr<SearchResultsTableViewController> results;
+};
+
+SearchResults makeSearchResults() {
+    SearchResults screen;
+    screen.navigation = std::dynamic_pointer_cast<kit::NavigationController>(
+        kit::Storyboard::named("Main")->instantiateViewController("TableSearchResultsNavController"));
+    screen.results = std::dynamic_pointer_cast<SearchResultsTableViewController>(
+        screen.navigation->viewControllers().front());
+    screen.results->queue = openQueue();
+    screen.results->view()->setFrame(kColumn);
+    return screen;
+}
+
 // The search settings as the settings screen writes them.
 void setSearchSettings(bool fromStart, bool forms) {
     auto& defaults = kit::UserDefaults::standard();
@@ -68,12 +85,8 @@ void Search(benchmark::State& state, const std::string& text, bool fromStart, bo
     if (!bench::haveDatabase(state))
         return;
     setSearchSettings(fromStart, forms);
-    auto navigation = std::dynamic_pointer_cast<kit::NavigationController>(
-        kit::Storyboard::named("Main")->instantiateViewController("TableSearchResultsNavController"));
-    auto results =
-        std::dynamic_pointer_cast<SearchResultsTableViewController>(navigation->viewControllers().front());
-    results->queue = openQueue();
-    results->view()->setFrame(kColumn);
+    const auto screen = makeSearchResults();
+    auto& results = screen.results;
     bench::runPaired(state, VerbQueries::search(ListSettings::search(text)),
                      [&] { results->searchVerbs(text); });
     state.counters["rows"] = double(results->verbs.size());
@@ -87,12 +100,8 @@ void MemoryWithListAndFormsSearch(benchmark::State& state) {
         return;
     setSearchSettings(true, true);
     auto list = makeVerbList();
-    auto navigation = std::dynamic_pointer_cast<kit::NavigationController>(
-        kit::Storyboard::named("Main")->instantiateViewController("TableSearchResultsNavController"));
-    auto results =
-        std::dynamic_pointer_cast<SearchResultsTableViewController>(navigation->viewControllers().front());
-    results->queue = openQueue();
-    results->view()->setFrame(kColumn);
+    const auto screen = makeSearchResults();
+    auto& results = screen.results;
     for (auto _ : state)
         results->searchVerbs("man");
     long pages = 0, resident = 0;
