@@ -317,6 +317,10 @@ void HomeViewController::optionsDidClose(bool fieldsChanged) {
             return;
         self->verbListTableViewController()->loadVerbs();
         self->historyTableViewController()->loadHistory();
+        // The favourites show translations and follow the sort column too; a tab never shown
+        // loads them when it is first shown.
+        if (self->favourites_)
+            self->favourites_->loadFavourites();
         kit::NotificationCenter::defaultCenter().post("RefreshConjugations");
         self->updateCrashReportKeys();
     });

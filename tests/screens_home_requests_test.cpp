@@ -13,6 +13,7 @@
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TabBar.h"
+#include "screens/FavouritesTableViewController.h"
 #include "screens/HistoryTableViewController.h"
 #include "screens/SearchResultsTableViewController.h"
 #include "screens/VerbListTableViewController.h"
@@ -26,6 +27,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -87,6 +89,25 @@ struct RequestsTest : testing::Test {
         options.tableView->scrollToRow(path, kit::TableView::ScrollPosition::Middle, false);
         options.tableView->layoutIfNeeded();
         dynamic_cast<kit::Switch*>(options.tableView->cellForRow(path)->viewWithTag(101))->toggle();
+    }
+    // A translation language chosen in the settings' sheet, by the localisation key of its name.
+    void chooseLanguage(OptionsTableViewController& options, const std::string& key) {
+        options.tableView->tapRow(kit::IndexPath::forRow(1, 1));
+        auto* sheet = dynamic_cast<kit::AlertController*>(options.presentedViewController());
+        ASSERT_NE(sheet, nullptr);
+        for (auto& action : sheet->actions())
+            if (action->title() == kit::localizedString(key))
+                sheet->chooseAction(*action);
+        ASSERT_TRUE(test::runMainQueueUntil([&] { return !options.presentedViewController(); }));
+    }
+    // The translations a list's rows show now, sorted.
+    static std::vector<std::string> shownTranslations(kit::TableView& table) {
+        table.layoutIfNeeded();
+        std::vector<std::string> translations;
+        for (auto& cell : table.visibleCells())
+            translations.push_back(cell->detailTextLabel()->text());
+        std::sort(translations.begin(), translations.end());
+        return translations;
     }
     void done(OptionsTableViewController& options) {
         options.navigationItem().rightBarButtonItem()->trigger();
@@ -188,23 +209,33 @@ TEST_F(RequestsTest, SettingsTakeEffectOnTheRealScreensOnceClosed) {
 
     // German translations in the list, and in the crash reporter's keys.
     options = openSettings();
-    options->tableView->tapRow(kit::IndexPath::forRow(1, 1));
-    auto* sheet = dynamic_cast<kit::AlertController*>(options->presentedViewController());
-    ASSERT_NE(sheet, nullptr);
-    for (auto& action : sheet->actions())
-        if (action->title() == kit::localizedString("settings.translations.german"))
-            sheet->chooseAction(*action);
-    ASSERT_TRUE(test::runMainQueueUntil([&] { return !options->presentedViewController(); }));
+    chooseLanguage(*options, "settings.translations.german");
     done(*options);
     EXPECT_EQ(kit::CrashReporter::shared().customValues().at("TranslationLanguage"), kit::Value("de"));
-    auto list = home.verbListTableViewController();
-    list->tableView->layoutIfNeeded();
-    std::vector<std::string> translations;
-    for (auto& cell : list->tableView->visibleCells())
-        translations.push_back(cell->detailTextLabel()->text());
-    std::sort(translations.begin(), translations.end());
-    EXPECT_EQ(translations, (std::vector<std::string>{"essen", "gehen", "sprechen"}));
+    EXPECT_EQ(shownTranslations(*home.verbListTableViewController()->tableView),
+              (std::vector<std::string>{"essen", "gehen", "sprechen"}));
     EXPECT_EQ(conjugationRefreshes, 3);
+}
+
+TEST_F(RequestsTest, ALanguageChangeReachesTheHistoryAndTheFavouritesThatWereMade) {
+    kit::UserDefaults::standard().setString("translation_language", "en");
+    screen.sql("INSERT INTO favourite(verbid) VALUES(3)");
+    // Both tabs have shown their rows in English.
+    home.showFavouritesTab();
+    auto& favourites = *home.favouritesTableViewController()->tableView;
+    EXPECT_EQ(shownTranslations(favourites), std::vector<std::string>{"speak"});
+    home.showHistoryTab();
+    auto& history = *home.historyTableViewController()->tableView;
+    EXPECT_EQ(shownTranslations(history), std::vector<std::string>{"go"});
+    home.showListTab();
+
+    auto* options = openSettings();
+    chooseLanguage(*options, "settings.translations.german");
+    done(*options);
+    home.showFavouritesTab();
+    EXPECT_EQ(shownTranslations(favourites), std::vector<std::string>{"sprechen"});
+    home.showHistoryTab();
+    EXPECT_EQ(shownTranslations(history), std::vector<std::string>{"gehen"});
 }
 
 TEST_F(RequestsTest, ClearingTheHistoryFromTheSettingsEmptiesTheHistoryList) {
