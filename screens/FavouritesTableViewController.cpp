@@ -40,9 +40,13 @@ FavouritesTableViewController::trailingSwipeActionsConfiguration(kit::TableView&
         indexPath, "action.favourite.remove",
         [](const VerbPtr& verb) { verb->isFavourite = !verb->isFavourite; },
         [this](const VerbPtr& verb) {
-            remove(VerbQueries::removeFavourite(verb->id),
-                   "An error occurred when removing the favourite: %@ (%d)");
+            const bool removed = remove(VerbQueries::removeFavourite(verb->id),
+                                        "An error occurred when removing the favourite: %@ (%d)");
+            // Not stored: still a favourite, on this screen and for those that hear of it.
+            if (!removed)
+                verb->isFavourite = !verb->isFavourite;
             kit::NotificationCenter::defaultCenter().postFrom("VerbFavouriteToggled", this,
                                                               kit::UserInfo{{"verb", verb}});
+            return removed;
         });
 }

@@ -30,7 +30,7 @@ HistoryTableViewController::trailingSwipeActionsConfiguration(kit::TableView&,
                                                               const kit::IndexPath& indexPath) {
     // The verb's favourite flag is not touched, and no other screen shows the history.
     return removalAction(indexPath, "action.remove", nullptr, [this](const VerbPtr& verb) {
-        remove(VerbQueries::removeHistoryEntry(verb->id),
-               "An error occurred when removing the item from history: %@ (%d)");
+        return remove(VerbQueries::removeHistoryEntry(verb->id),
+                      "An error occurred when removing the item from history: %@ (%d)");
     });
 }

@@ -106,26 +106,36 @@ void SavedVerbsTableViewController::load(const VerbQueries::Statement& statement
 std::shared_ptr<kit::SwipeActionsConfiguration>
 SavedVerbsTableViewController::removalAction(const kit::IndexPath& indexPath, const std::string& titleKey,
                                              std::function<void(const VerbPtr&)> beforeReport,
-                                             std::function<void(const VerbPtr&)> afterReport) {
+                                             std::function<bool(const VerbPtr&)> store) {
     if (indexPath.row < 0 || std::size_t(indexPath.row) >= verbs.size())
         return nullptr;
     std::weak_ptr<kit::ViewController> weak = shared_from_this();
     VerbPtr verb = verbs[std::size_t(indexPath.row)];
     auto action = kit::ContextualAction::make(
         kit::ContextualAction::Style::Destructive, kit::localizedString(titleKey),
-        [this, weak, verb, beforeReport, afterReport](kit::ContextualAction&, kit::View*,
-                                                      kit::ContextualAction::Completion completion) {
+        [this, weak, verb, beforeReport, store](kit::ContextualAction&, kit::View*,
+                                                kit::ContextualAction::Completion completion) {
             auto alive = weak.lock();
             if (!alive) {
                 completion(false);
                 return;
             }
+            // The row's place, while the list still holds the verb (a reload since the action
+            // was built holds new ones).
+            const auto found = std::find(verbs.begin(), verbs.end(), verb);
+            const bool listed = found != verbs.end();
+            const auto position = found - verbs.begin();
             verbs.erase(std::remove(verbs.begin(), verbs.end(), verb), verbs.end());
             if (beforeReport)
                 beforeReport(verb);
             completion(true);
-            if (afterReport)
-                afterReport(verb);
+            if (store && !store(verb) && listed) {
+                // The database still has the row: the list shows it again rather than claim
+                // a removal that was not stored.
+                verbs.insert(verbs.begin() + std::min(position, std::ptrdiff_t(verbs.size())), verb);
+                listTable().reloadData();
+                return;
+            }
             if (verbs.empty())
                 listTable().reloadData();
         });
@@ -133,17 +143,20 @@ SavedVerbsTableViewController::removalAction(const kit::IndexPath& indexPath, co
     return kit::SwipeActionsConfiguration::make({action});
 }
 
-void SavedVerbsTableViewController::remove(const VerbQueries::Statement& statement,
+bool SavedVerbsTableViewController::remove(const VerbQueries::Statement& statement,
                                            const std::string& failureLine) {
     if (!queue)
-        return;
+        return false;
+    bool removed = false;
     queue->withDatabase([&](kit::DatabaseHandle& db) {
         try {
             db.executeUpdate(statement.sql, statement.arguments);
             db.close();
+            removed = true;
         } catch (const kit::DatabaseError&) {
             kit::CrashReporter::shared().log(failureLine,
                                              {db.lastErrorMessage(), std::int64_t(db.lastErrorCode())});
         }
     });
+    return removed;
 }

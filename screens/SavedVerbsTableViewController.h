@@ -41,14 +41,16 @@ protected:
     void load(const VerbQueries::Statement& statement);
     // The destructive swipe action of a row that removes its verb: when tapped, the verb leaves
     // `verbs`, `beforeReport` runs, the action reports success (the table then deletes the row),
-    // `afterReport` runs, and the table reloads once the last row is gone (for the empty-list view).
-    // Building it changes nothing.
+    // then `store` runs and answers whether the removal was stored. When it was not, the verb
+    // goes back to its place and its row shows again; else the table reloads once the last row
+    // is gone (for the empty-list view). Building it changes nothing.
     std::shared_ptr<kit::SwipeActionsConfiguration>
     removalAction(const kit::IndexPath& indexPath, const std::string& titleKey,
                   std::function<void(const VerbPtr&)> beforeReport,
-                  std::function<void(const VerbPtr&)> afterReport);
+                  std::function<bool(const VerbPtr&)> store);
     // Runs a removal; the handle is closed after it succeeded. Logs `failureLine` when it fails.
-    void remove(const VerbQueries::Statement& statement, const std::string& failureLine);
+    // False when nothing was removed (a failure, or no database).
+    bool remove(const VerbQueries::Statement& statement, const std::string& failureLine);
     // The table, loading the view first (a load may come before the list was ever shown).
     kit::TableView& listTable();
     void observe(const std::string& name, kit::NotificationCenter::Handler handler);

@@ -182,6 +182,7 @@ void VerbListTableViewController::toggleFavourite(const VerbPtr& verb, const kit
     verb->isFavourite = !verb->isFavourite;
     tableView->reloadRows({indexPath}, kit::TableView::RowAnimation::Automatic);
     tableView->endUpdates();
+    bool written = true;
     if (queue) {
         queue->withDatabase([&](kit::DatabaseHandle& db) {
             auto statement = verb->isFavourite ? VerbQueries::insertFavourite(verb->id)
@@ -190,9 +191,16 @@ void VerbListTableViewController::toggleFavourite(const VerbPtr& verb, const kit
                 db.executeUpdate(statement.sql, statement.arguments);
             } catch (const kit::DatabaseError& error) {
                 std::cout << "Unable to update favourite " << error.what() << std::endl;
+                written = false;
             }
             db.close();
         });
+    }
+    // A write that failed leaves the mark as the database still has it, as the conjugation
+    // screen does with its star; the other screens hear of it either way.
+    if (!written) {
+        verb->isFavourite = !verb->isFavourite;
+        tableView->reloadRows({indexPath}, kit::TableView::RowAnimation::None);
     }
     kit::NotificationCenter::defaultCenter().postFrom("VerbFavouriteToggled", this,
                                                       kit::UserInfo{{"verb", verb}});

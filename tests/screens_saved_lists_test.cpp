@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using test::HomeScreen;
@@ -207,26 +209,53 @@ TEST(SavedListsFailures, FailingStatementsAreLoggedAndTheListsStayEmpty) {
     expectEmptyView(history, "history.empty", true);
 }
 
-TEST(SavedListsFailures, AFailedRemovalIsLoggedAndTheRowComesBackAtTheNextLoad) {
-    kit::CrashReporter::shared().resetForTesting();
-    HomeScreen screen(test::defaultFixtureVerbs(), kSetup);
-    auto& favourites = *screen.home()->favouritesTableViewController();
-    favourites.loadViewIfNeeded();
-    auto& table = *favourites.tableView;
-    table.layoutIfNeeded();
-    screen.sql("CREATE TRIGGER keep BEFORE DELETE ON favourite BEGIN SELECT RAISE(ABORT, 'kept'); END;");
-    int posts = 0;
-    auto token = kit::NotificationCenter::defaultCenter().addObserver(
-        "VerbFavouriteToggled", [&](const kit::Notification&) { ++posts; });
-    ASSERT_TRUE(table.showTrailingSwipeActions({0, 0}, false));
-    table.performSwipeAction(0);
-    kit::NotificationCenter::defaultCenter().removeObserver(token);
-    EXPECT_EQ(favourites.verbs.size(), 2u) << "the row is gone from the screen";
-    EXPECT_EQ(posts, 1) << "the post is made all the same";
-    EXPECT_EQ(kit::CrashReporter::shared().lines().back(),
-              "An error occurred when removing the favourite: kept (19)");
-    favourites.loadFavourites();
-    EXPECT_EQ(favourites.verbs.size(), 3u);
+TEST(SavedListsFailures, AFailedRemovalIsLoggedAndTheRowStaysAsTheDatabaseHasIt) {
+    struct Case {
+        const char* table;
+        std::function<SavedVerbsTableViewController&(HomeScreen&)> list;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"favourite",
+         [](HomeScreen& s) -> SavedVerbsTableViewController& {
+             return *s.home()->favouritesTableViewController();
+         },
+         "An error occurred when removing the favourite: kept (19)"},
+        {"history",
+         [](HomeScreen& s) -> SavedVerbsTableViewController& {
+             return *s.home()->historyTableViewController();
+         },
+         "An error occurred when removing the item from history: kept (19)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        kit::CrashReporter::shared().resetForTesting();
+        HomeScreen screen(test::defaultFixtureVerbs(), kSetup);
+        auto& list = c.list(screen);
+        list.loadViewIfNeeded();
+        auto& table = *list.tableView;
+        table.layoutIfNeeded();
+        screen.sql(std::string("CREATE TRIGGER keep BEFORE DELETE ON ") + c.table +
+                   " BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+        const auto before = list.verbs;
+        std::vector<bool> posted;
+        auto token = kit::NotificationCenter::defaultCenter().addObserver(
+            "VerbFavouriteToggled",
+            [&](const kit::Notification& n) { posted.push_back((*n.info<VerbPtr>("verb"))->isFavourite); });
+        ASSERT_TRUE(table.showTrailingSwipeActions({0, 1}, false));
+        table.performSwipeAction(0);
+        kit::NotificationCenter::defaultCenter().removeObserver(token);
+        EXPECT_EQ(kit::CrashReporter::shared().lines().back(), c.line);
+        // The row is back in its place at once, with its mark; the favourites still post, with
+        // the verb as it still is.
+        EXPECT_EQ(list.verbs, before);
+        table.layoutIfNeeded();
+        EXPECT_EQ(table.numberOfRows(0), 3);
+        EXPECT_EQ(table.cellForRow({0, 1})->textLabel()->text(), before[1]->french);
+        EXPECT_TRUE(before[1]->isFavourite);
+        EXPECT_EQ(posted,
+                  std::string(c.table) == "favourite" ? std::vector<bool>{true} : std::vector<bool>{});
+    }
 }
 
 } // namespace

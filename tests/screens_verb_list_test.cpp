@@ -9,9 +9,13 @@
 #include "kit/ui/lists/TableView.h"
 #include "screens/FavouritesTableViewController.h"
 #include "screens/VerbListTableViewController.h"
+#include "support/ConjugationScreen.h"
 #include "support/HomeScreen.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -159,6 +163,62 @@ TEST_F(VerbListTest, TheSwipeTogglesTheFavouriteInPlaceAndTellsTheOtherLists) {
     kit::NotificationCenter::defaultCenter().post("VerbFavouriteToggled");
     EXPECT_NE(list.verbAt({1, 0}), aller);
     EXPECT_EQ(list.verbAt({1, 0})->french, "aller");
+}
+
+TEST_F(VerbListTest, AChangePostedByAnyScreenButAVerbListRebuildsTheList) {
+    auto& center = kit::NotificationCenter::defaultCenter();
+    auto favourites = screen->home()->favouritesTableViewController();
+    struct Screen {
+    } conjugation; // any other poster, as the conjugation screen posts
+    auto otherList = std::make_shared<VerbListTableViewController>();
+    const std::vector<std::tuple<const char*, std::function<void()>, bool>> posts = {
+        {"no object", [&] { center.post("VerbFavouriteToggled"); }, true},
+        {"the favourites", [&] { center.postFrom("VerbFavouriteToggled", favourites.get()); }, true},
+        {"another screen, with its verb",
+         [&] {
+             center.postFrom("VerbFavouriteToggled", &conjugation,
+                             kit::UserInfo{{"verb", list.verbAt({1, 0})}});
+         },
+         true},
+        {"another verb list", [&] { center.postFrom("VerbFavouriteToggled", otherList.get()); }, false},
+        {"this verb list", [&] { center.postFrom("VerbFavouriteToggled", &list); }, false},
+    };
+    for (const auto& [who, post, rebuilt] : posts) {
+        auto before = list.verbAt({1, 0});
+        post();
+        EXPECT_EQ(list.verbAt({1, 0}) != before, rebuilt) << who;
+    }
+}
+
+TEST_F(VerbListTest, AFavouriteThatCannotBeWrittenKeepsTheMarkTheDatabaseHas) {
+    // avoir is a favourite; then the working copy takes no favourite write any more.
+    screen->sql(
+        "INSERT INTO favourite(verbid) VALUES(2);"
+        "CREATE TRIGGER noAdd BEFORE INSERT ON favourite BEGIN SELECT RAISE(ABORT, 'read-only'); END;"
+        "CREATE TRIGGER noRemove BEFORE DELETE ON favourite BEGIN SELECT RAISE(ABORT, 'read-only'); END;");
+    list.loadVerbs();
+    int posts = 0;
+    auto token = kit::NotificationCenter::defaultCenter().addObserver(
+        "VerbFavouriteToggled", [&](const kit::Notification&) { ++posts; });
+    for (const kit::IndexPath& path : {kit::IndexPath{1, 0}, kit::IndexPath{1, 1}}) {
+        auto verb = list.verbAt(path);
+        const bool favourite = verb->isFavourite;
+        SCOPED_TRACE(verb->french);
+        ASSERT_TRUE(cell(path.section, path.row));
+        test::ConsoleCapture console;
+        ASSERT_TRUE(table.showTrailingSwipeActions(path, false));
+        table.performSwipeAction(0);
+        EXPECT_EQ(console.text(), "Unable to update favourite read-only\n");
+        EXPECT_EQ(verb->isFavourite, favourite);
+        table.layoutIfNeeded();
+        EXPECT_EQ(table.cellForRow(path)->imageView()->image() != nullptr, favourite);
+        // The next swipe offers the same action again.
+        EXPECT_EQ(list.trailingSwipeActionsConfiguration(table, path)->actions()[0]->title(),
+                  kit::localizedString(favourite ? "action.favourite.remove" : "action.favourite"));
+    }
+    kit::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(posts, 2) << "the others still hear of it and read the database again";
+    EXPECT_EQ(screen->query("SELECT verbid FROM favourite"), (std::vector<std::vector<std::string>>{{"2"}}));
 }
 
 TEST(VerbListFailures, NoVerbsOrAFailingQueryLeaveTheListEmpty) {
