@@ -428,6 +428,27 @@ TEST_F(OptionsTest, APrototypeWithoutItsTaggedViewsShowsTheRowAsDequeued) {
     EXPECT_EQ(detail(1, 2), "100%") << "the other rows still fill";
 }
 
+TEST_F(OptionsTest, TheWebsiteAndTheSupportAddressEachShowWholeInANarrowOrAWideWindow) {
+    defaults().setString("website_address", "https://www.quorvan.com/");
+    for (double width : {390.0, 900.0}) {
+        SCOPED_TRACE(width);
+        window.resize({width, 800});
+        open();
+        options->view()->layoutIfNeeded();
+        auto* website = options->openWebsiteButton;
+        auto* email = options->emailSupportButton;
+        const kit::Rect site = website->convertRectTo(website->bounds(), nullptr);
+        const kit::Rect mail = email->convertRectTo(email->bounds(), nullptr);
+        EXPECT_FALSE(site.intersects(mail)) << "one drawn over the other";
+        for (auto* button : {website, email}) {
+            EXPECT_GE(button->frame().width(), button->sizeThatFits({0, 0}).width) << button->currentTitle();
+            EXPECT_LE(button->convertRectTo(button->bounds(), nullptr).maxX(), width);
+        }
+        root->dismiss(false);
+        kit::MainQueue::runFor(0.05);
+    }
+}
+
 TEST_F(OptionsTest, DoneWithoutADelegateLeavesTheScreenShown) {
     open();
     options->delegate = nullptr;
