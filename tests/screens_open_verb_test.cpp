@@ -1,10 +1,14 @@
 // Opening a verb from the lists: the hand-over on "showDetail", the preview on "showDetailPeek"
 // that commits through "showDetail", and the keys a desktop user reaches for on the home screen.
 #include "kit/controllers/NavigationController.h"
+#include "kit/controllers/Scene.h"
+#include "kit/controllers/StoreReviewController.h"
 #include "kit/controllers/StoryboardSegue.h"
+#include "kit/controllers/Window.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/storyboard/Storyboard.h"
 #include "kit/ui/SearchBar.h"
+#include "kit/ui/SegmentedControl.h"
 #include "kit/ui/lists/TableView.h"
 #include "screens/FavouritesTableViewController.h"
 #include "screens/SearchResultsTableViewController.h"
@@ -180,6 +184,55 @@ TEST(OpenVerbOnAPhone, TheConjugationScreenGoesOnTopOfTheHomeScreen) {
     auto* detail = screen.detail();
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->selectedVerb, list.verbAt({0, 0}));
+}
+
+// The control that a click at the middle of `view` reaches in the window.
+bool reachable(kit::Window& window, kit::View& view) {
+    const kit::Rect frame = view.convertRectTo(view.bounds(), nullptr);
+    QWidget* hit = window.widget()->childAt(int(frame.midX()), int(frame.midY()));
+    return hit && (hit == view.widget() || view.widget()->isAncestorOf(hit));
+}
+
+TEST(ReviewPanel, LeavesTheMoodSelectorOfTheConjugationScreenUsable) {
+    for (bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "wide");
+        kit::StoreReviewController::resetForTesting();
+        HomeScreen screen(test::defaultFixtureVerbs(), "", phone);
+        auto& window = *screen.app->delegate->window;
+        auto& list = *screen.home()->verbListTableViewController();
+        list.tableView->layoutIfNeeded();
+        list.tableView->tapRow({0, 0});
+        kit::MainQueue::runFor(0.35);
+        auto* detail = screen.detail();
+        ASSERT_NE(detail, nullptr);
+        auto& moods = *detail->verbTypeSegmentedControl;
+        ASSERT_TRUE(reachable(window, moods));
+
+        kit::Scene scene(&window);
+        kit::StoreReviewController::requestReview(scene, kit::URL::fromString("https://store.example/app"));
+        kit::View* panel = kit::StoreReviewController::shownPrompt();
+        ASSERT_NE(panel, nullptr);
+        auto check = [&] {
+            window.view()->layoutIfNeeded();
+            QApplication::processEvents();
+            const kit::Rect shown = panel->convertRectTo(panel->bounds(), nullptr);
+            EXPECT_LE(shown.maxY(), window.size().height);
+            EXPECT_TRUE(reachable(window, moods)) << "the mood selector is not under the panel";
+            EXPECT_LE(moods.convertRectTo(moods.bounds(), nullptr).maxY(), shown.minY());
+        };
+        check();
+        // The window made smaller and larger while the panel shows.
+        const kit::Size size = window.size();
+        window.resize({size.width - 20, size.height - 100});
+        check();
+        window.resize(size);
+        check();
+
+        // Closed: the screen has the whole window again.
+        kit::StoreReviewController::resetForTesting();
+        window.view()->layoutIfNeeded();
+        EXPECT_EQ(window.rootViewController()->view()->frame().height(), size.height);
+    }
 }
 
 } // namespace

@@ -11,9 +11,10 @@ class View;
 
 // The store's request for a rating, as the platform's review prompt: the app asks, and the
 // platform decides whether to show anything. Here it shows at most one prompt per installation:
-// a modest panel at the bottom of the scene's window that invites the user to rate the app and
-// leaves the window usable. "Rate" opens the app's page in the store with the desktop's URL
-// opener and closes the panel; "Not now" closes it.
+// a modest bar along the bottom of the scene's window that invites the user to rate the app; the
+// screen shrinks above it while it shows, so that it covers none of the screen's controls. "Rate"
+// opens the app's page in the store with the desktop's URL opener and closes the panel; "Not now"
+// closes it.
 class StoreReviewController {
 public:
     // Asks for a rating in the scene's window; `storePage` is what "Rate" opens. Nothing shows

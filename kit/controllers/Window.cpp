@@ -15,6 +15,8 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace kit {
 
 class WindowWidget : public QWidget {
@@ -121,6 +123,11 @@ void Window::resize(Size size) {
     sizeChanged();
 }
 
+void Window::setBottomInset(double height) {
+    bottomInset_ = std::max(0.0, height);
+    sizeChanged();
+}
+
 TraitCollection::SizeClass Window::horizontalSizeClass() const {
     return size().width < SplitViewController::collapseWidth ||
                    Device::current().userInterfaceIdiom() == Device::UserInterfaceIdiom::phone
@@ -137,7 +144,7 @@ void Window::sizeChanged() {
     rootView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     if (rootView->superview() != view_.get())
         view_->insertSubview(rootView, 0);
-    rootView->setFrame(bounds);
+    rootView->setFrame({0, 0, bounds.width(), std::max(0.0, bounds.height() - bottomInset_)});
     if (auto* split = dynamic_cast<SplitViewController*>(root_.get()))
         split->updateForWidth(bounds.width());
     rootView->layoutIfNeeded();

@@ -34,6 +34,10 @@ public:
 
     Size size() const;
     void resize(Size size);
+    // A strip of this height along the bottom edge that the root screen leaves free, for a
+    // panel of the window's own (a prompt) that must cover none of the screen's controls.
+    void setBottomInset(double height);
+    double bottomInset() const { return bottomInset_; }
     // Compact below the width at which the split view collapses.
     TraitCollection::SizeClass horizontalSizeClass() const;
 
@@ -50,6 +54,7 @@ private:
     std::shared_ptr<View> view_;
     std::shared_ptr<ViewController> root_;
     TraitCollection traits_;
+    double bottomInset_ = 0;
 };
 
 } // namespace kit
