@@ -54,8 +54,10 @@ void QuickActions::handle(const kit::ShortcutItem& item) {
 void QuickActions::focusSearch() {
     if (!window_ || !window_->rootViewController())
         return;
+    // Also in the wide window, where the field is always in sight: on a desktop a Search action
+    // that does nothing reads as broken, so it focuses the field as the find key does.
     auto* split = WindowLayout::split(window_);
-    if (!split || !split->isCollapsed() || split->viewControllers().empty())
+    if (!split || split->viewControllers().empty())
         return;
     auto* nav = WindowLayout::primary(window_);
     if (!nav || !nav->topViewController())

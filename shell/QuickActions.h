@@ -9,7 +9,7 @@ class Window;
 }
 
 // The home-screen quick actions: the search action focuses the home screen's search
-// field on a collapsed split view, the others open a tab through "TabOpenEvent".
+// field, in the narrow and the wide window alike; the others open a tab through "TabOpenEvent".
 class QuickActions {
 public:
     // `window` is the application delegate's, read at every action.

@@ -60,11 +60,16 @@ TEST(QuickActions, SearchWithTheHomeScreenOnTopOnlyFocuses) {
     EXPECT_TRUE(test::runMainQueueUntil([&] { return searchFocused(app); }));
 }
 
-TEST(QuickActions, SearchDoesNothingWhileBothColumnsShow) {
+TEST(QuickActions, SearchInTheWideWindowFocusesTheFieldAndLeavesTheConjugationColumn) {
     AppLaunch app(false);
+    auto* split = dynamic_cast<kit::SplitViewController*>(app.delegate->window->rootViewController());
+    ASSERT_FALSE(split->isCollapsed());
+    auto* secondary = split->viewControllers().back().get();
     EXPECT_EQ(perform(app, "com.quorvan.shortcut.search"), true);
-    kit::MainQueue::runFor(0.15);
-    EXPECT_FALSE(searchFocused(app));
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return searchFocused(app); }));
+    EXPECT_FALSE(split->isCollapsed());
+    EXPECT_EQ(split->viewControllers().back().get(), secondary);
+    EXPECT_EQ(primary(app)->viewControllers().size(), 1u);
 }
 
 TEST(QuickActions, TabActionsPostTabOpenEventAndTheHomeScreenOpensTheTab) {
