@@ -40,6 +40,9 @@ extern "C" int fsync(int fd) {
 namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
+const char* kUserRows = "INSERT INTO favourite(verbid) VALUES(3),(NULL),(1),(5);"
+                        "INSERT INTO history(verbid, timestamp) VALUES(2, 819000000.75),(4, 819000100.25);";
+
 struct DatabaseFileTest : ::testing::Test {
     test::AppFixture app;
 
@@ -58,6 +61,14 @@ struct DatabaseFileTest : ::testing::Test {
         app.setVersion("2.0");
     }
 
+    // A current working copy, installed afresh, with the user's rows (and `more`).
+    void installCopyWithUserRows(const std::string& more = "") {
+        fs::remove_all(app.documentsPath());
+        kit::UserDefaults::standard().removeObjectForKey("installed_version");
+        AppDelegate().installDatabase();
+        test::execSql(app.workingCopyPath(), kUserRows + more);
+    }
+
     Rows favourites() {
         return test::querySql(app.workingCopyPath(), "SELECT verbid FROM favourite ORDER BY _id");
     }
@@ -73,8 +84,6 @@ struct DatabaseFileTest : ::testing::Test {
     }
 };
 
-const char* kUserRows = "INSERT INTO favourite(verbid) VALUES(3),(NULL),(1),(5);"
-                        "INSERT INTO history(verbid, timestamp) VALUES(2, 819000000.75),(4, 819000100.25);";
 const Rows kCarriedFavourites = {{"3"}, {"1"}, {"5"}};
 // Timestamps keep their fraction, so two views within one second keep their order.
 const Rows kCarriedHistory = {{"2", "819000000.75"}, {"4", "819000100.25"}};
@@ -130,6 +139,20 @@ bool makeReadOnly(const std::string& folder) {
     return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
            mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
            mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+void overwriteBytes(const std::string& path, std::uintmax_t offset, std::uintmax_t length, char byte) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file << std::string(length, byte);
+}
+
+// The first page of a table's rows zeroed, as a disk that lost it leaves it.
+void zeroRootPage(const std::string& path, const std::string& table) {
+    auto pageSize = std::stoul(test::querySql(path, "PRAGMA page_size").at(0).at(0));
+    auto root = std::stoul(
+        test::querySql(path, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'").at(0).at(0));
+    overwriteBytes(path, (root - 1) * pageSize, pageSize, '\0');
 }
 
 // Runs the install in a child process that dies at `point`, as a kill would leave it.
@@ -361,24 +384,9 @@ TEST_F(DatabaseFileTest, TheNewCopyReachesTheDiskBeforeItsRenameAndTheRenameAfte
 }
 
 TEST_F(DatabaseFileTest, DamagedCurrentCopyIsInstalledAgainWithWhatCanStillBeRead) {
-    auto overwrite = [](const std::string& path, std::uintmax_t offset, std::uintmax_t length, char byte) {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(static_cast<std::streamoff>(offset));
-        file << std::string(length, byte);
-    };
-    auto rootPage = [&](const std::string& path, const std::string& table) {
-        auto pageSize = std::stoul(test::querySql(path, "PRAGMA page_size").at(0).at(0));
-        auto root =
-            std::stoul(test::querySql(path, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'")
-                           .at(0)
-                           .at(0));
-        return std::pair{(root - 1) * pageSize, pageSize};
-    };
-    auto losePage = [&](const std::string& table) {
-        return [&, table](const std::string& path) {
-            auto [offset, length] = rootPage(path, table);
-            overwrite(path, offset, length, '\0');
-        };
+    auto overwrite = overwriteBytes;
+    auto losePage = [](const std::string& table) {
+        return [table](const std::string& path) { zeroRootPage(path, table); };
     };
     struct Case {
         std::string name;
@@ -410,10 +418,7 @@ TEST_F(DatabaseFileTest, DamagedCurrentCopyIsInstalledAgainWithWhatCanStillBeRea
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(app.documentsPath());
-        kit::UserDefaults::standard().removeObjectForKey("installed_version");
-        AppDelegate().installDatabase();
-        test::execSql(app.workingCopyPath(), kUserRows);
+        installCopyWithUserRows();
         c.damage(app.workingCopyPath());
         kit::CrashReporter::shared().resetForTesting();
 
@@ -527,12 +532,7 @@ TEST_F(DatabaseFileTest, ACopyCutShortGivesTheRowsStillInItAndSaysWhatWasLost) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(app.documentsPath());
-        kit::UserDefaults::standard().removeObjectForKey("installed_version");
-        AppDelegate().installDatabase();
-        test::execSql(app.workingCopyPath(), std::string(kUserRows) +
-                                                 "CREATE TABLE later(data BLOB);"
-                                                 "INSERT INTO later VALUES(zeroblob(65536));");
+        installCopyWithUserRows("CREATE TABLE later(data BLOB); INSERT INTO later VALUES(zeroblob(65536));");
         auto size = fs::file_size(app.workingCopyPath());
         fs::resize_file(app.workingCopyPath(), c.cut ? size - c.cut : 3 * 4096);
         kit::CrashReporter::shared().resetForTesting();
@@ -574,20 +574,9 @@ TEST_F(DatabaseFileTest, ADamagedPageFoundByAStatementIsRepairedAtTheNextLaunch)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(app.documentsPath());
-        kit::UserDefaults::standard().removeObjectForKey("installed_version");
-        AppDelegate().installDatabase();
-        test::execSql(app.workingCopyPath(), kUserRows);
-        if (c.zeroPage) {
-            auto root =
-                std::stoul(test::querySql(app.workingCopyPath(),
-                                          "SELECT rootpage FROM sqlite_master WHERE name = 'conjugation'")
-                               .at(0)
-                               .at(0));
-            std::fstream file(app.workingCopyPath(), std::ios::in | std::ios::out | std::ios::binary);
-            file.seekp(static_cast<std::streamoff>((root - 1) * 4096));
-            file << std::string(4096, '\0');
-        }
+        installCopyWithUserRows();
+        if (c.zeroPage)
+            zeroRootPage(app.workingCopyPath(), "conjugation");
         kit::CrashReporter::shared().resetForTesting();
         {
             // The launch's check passes: the damage is where it does not look.
