@@ -86,7 +86,15 @@ void AppDelegate::setupDatabase() {
         failure = describe(error);
     }
     try {
-        queue = kit::DatabaseQueue::create(databaseURL().absoluteString());
+        kit::URL workingCopy = databaseURL();
+        queue = kit::DatabaseQueue::create(workingCopy.absoluteString());
+        // A damaged page that the launch's cheap check cannot see shows itself to the first
+        // statement that reads it: the copy is then repaired at the next launch, with the
+        // favourites and history it still has.
+        if (queue)
+            queue->setDamageObserver([workingCopy](const std::string& reason) {
+                DatabaseInstaller::markDamaged(workingCopy, reason);
+            });
     } catch (const std::exception& error) {
         if (!failure)
             failure = describe(error);

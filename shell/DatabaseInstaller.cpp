@@ -9,6 +9,9 @@
 #include "store/SettingsKeys.h"
 #include "store/VerbQueries.h"
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -39,6 +42,65 @@ void synchronizeFolder(const kit::URL& file) {
 void logDatabaseError(const char* format, const kit::DatabaseHandle& db) {
     kit::CrashReporter::shared().log(format, {db.lastErrorMessage(), std::int64_t{db.lastErrorCode()}});
 }
+
+// Gone if it is there; for files of the install's own that only take space.
+void removeIfPresent(const std::string& path) {
+    try {
+        auto& files = kit::FileManager::defaultManager();
+        if (files.fileExistsAtPath(path))
+            files.removeItemAtPath(path);
+        removeCompanions(path);
+    } catch (const kit::Error&) {
+    }
+}
+
+// The stamp that a copy made for `version` carries in its header: a hash of the version
+// string, positive and never 0 (SQLite's value for a file nobody stamped).
+std::int32_t stampOfVersion(const std::string& version) {
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : version) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    auto stamp = static_cast<std::int32_t>(hash & 0x7fffffff);
+    return stamp ? stamp : 1;
+}
+
+// The size in bytes that a database's header gives it (page size times page count), or
+// nothing when the header does not vouch for its page count (SQLite then takes the file's
+// own size) or cannot be read.
+std::optional<std::uint64_t> sizeInHeader(const std::string& path) {
+    unsigned char header[100] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
+        std::memcmp(header, "SQLite format 3", 16) != 0)
+        return std::nullopt;
+    auto number = [&header](int at) {
+        return std::uint32_t{header[at]} << 24 | std::uint32_t{header[at + 1]} << 16 |
+               std::uint32_t{header[at + 2]} << 8 | header[at + 3];
+    };
+    std::uint64_t pageSize = std::uint64_t{header[16]} << 8 | header[17];
+    if (pageSize == 1)
+        pageSize = 65536;
+    // The count is valid only when written by the same change as the change counter.
+    if (number(92) != number(24) || number(28) == 0 || pageSize < 512)
+        return std::nullopt;
+    return pageSize * number(28);
+}
+
+// What a damaged copy's carry-over could not read, for the log.
+std::string lossOf(bool favouritesComplete, bool historyComplete) {
+    if (favouritesComplete && historyComplete)
+        return "every row could be read";
+    if (historyComplete)
+        return "the favourites could not all be read";
+    if (favouritesComplete)
+        return "the history could not all be read";
+    return "neither the favourites nor the history could all be read";
+}
+
+// Far above any verb database; a header claiming more is not taken at its word.
+constexpr std::uint64_t maximumSalvageSize = std::uint64_t{4} << 30;
 } // namespace
 
 DatabaseInstaller::DatabaseInstaller(Locations locations,
@@ -56,13 +118,23 @@ void DatabaseInstaller::install() {
     std::string installed = defaults.stringForKey(SettingsKeys::installed_version).value_or("");
     std::string current = shortVersionString();
 
-    bool upToDate = installed == current && files.fileExistsAtPath(locations_.workingCopy().path());
+    // The settings say which version the copy was made for; when they could not record it
+    // (a full disk, a Preferences folder that is a file), the copy's own stamp still does,
+    // so that a complete and current copy is not made again at every launch.
+    bool upToDate = false;
+    if (files.fileExistsAtPath(locations_.workingCopy().path()))
+        upToDate = installed == current || stampOf(locations_.workingCopy()) == stampOfVersion(current);
+    damage_.reset();
     if (upToDate) {
-        // A current copy that cannot be read (cut short, overwritten) would give empty
-        // lists for ever: it is installed again, with whatever user rows it still has.
-        if (auto damage = damageOf(locations_.workingCopy())) {
+        // A current copy that cannot be read (cut short, overwritten, or found damaged by a
+        // statement since) would give empty lists for ever: it is installed again, with
+        // whatever user rows it still has.
+        damage_ = damageMarkOf(locations_.workingCopy());
+        if (!damage_)
+            damage_ = damageOf(locations_.workingCopy());
+        if (damage_) {
             kit::CrashReporter::shared().log("The verb database is damaged and is installed again: %@",
-                                             {*damage});
+                                             {*damage_});
             upToDate = false;
         }
     }
@@ -73,37 +145,94 @@ void DatabaseInstaller::install() {
 
         // The new copy is made and filled beside the old one, and only then takes its
         // place in one rename: a failure or a kill at any point leaves the old copy, with
-        // the user's favourites and history, untouched.
+        // the user's favourites and history, untouched. A failed staging is removed at
+        // once, so that it does not keep the space that a full disk lacked.
         std::string staging = working.path() + stagingSuffix;
-        if (files.fileExistsAtPath(staging))
-            files.removeItemAtPath(staging);
-        removeCompanions(staging);
-        files.copyItemAtPath(packaged.path(), staging);
-        reached("staged");
+        removeIfPresent(staging);
+        try {
+            files.copyItemAtPath(packaged.path(), staging);
+            reached("staged");
 
-        if (carry && !writeMigrationData(*carry, kit::URL::fileURLWithPath(staging))) {
-            try {
-                files.removeItemAtPath(staging);
-            } catch (const kit::Error&) {
-            }
-            throw kit::Error("com.quorvan.frenchverbs", 1,
-                             "The favourites and history could not be carried into the new verb database: " +
-                                 carryOverFailure_);
+            kit::URL stagingURL = kit::URL::fileURLWithPath(staging);
+            if (carry ? !writeMigrationData(*carry, stagingURL) : !writeStamp(stagingURL))
+                throw kit::Error("com.quorvan.frenchverbs", 1,
+                                 (carry ? "The favourites and history could not be carried into the new verb "
+                                          "database: "
+                                        : "The new verb database could not be written: ") +
+                                     carryOverFailure_);
+            reached("carried");
+
+            files.synchronizeFileAtPath(staging);
+            // Whatever the old copy kept beside it is of no use to the new one (reading the
+            // old copy rolled back any journal it had).
+            removeCompanions(working.path());
+            files.moveItemAtPath(staging, working.path());
+        } catch (...) {
+            removeIfPresent(staging);
+            throw;
         }
-        reached("carried");
-
-        files.synchronizeFileAtPath(staging);
-        // Whatever the old copy kept beside it is of no use to the new one (reading the
-        // old copy rolled back any journal it had).
-        removeCompanions(working.path());
-        files.moveItemAtPath(staging, working.path());
+        removeIfPresent(working.path() + damageMarkSuffix);
         synchronizeFolder(working);
         reached("replaced");
     }
 
     defaults.setString(SettingsKeys::installed_version, current);
-    defaults.synchronize();
+    if (!defaults.synchronize())
+        kit::CrashReporter::shared().log(
+            "The installed version of the verb database could not be recorded: %@",
+            {defaults.lastWriteFailure()});
     reached("recorded");
+}
+
+void DatabaseInstaller::markDamaged(const kit::URL& workingCopy, const std::string& reason) {
+    std::string mark = workingCopy.path() + damageMarkSuffix;
+    if (kit::FileManager::defaultManager().fileExistsAtPath(mark))
+        return;
+    std::ofstream(mark, std::ios::trunc) << reason;
+    kit::CrashReporter::shared().log(
+        "The verb database is damaged and is installed again at the next launch: %@", {reason});
+}
+
+std::optional<std::string> DatabaseInstaller::damageMarkOf(const kit::URL& workingCopy) {
+    std::ifstream in(workingCopy.path() + damageMarkSuffix);
+    if (!in)
+        return std::nullopt;
+    std::string reason;
+    std::getline(in, reason);
+    return "a statement found it damaged: " + (reason.empty() ? std::string("no reason given") : reason);
+}
+
+std::int32_t DatabaseInstaller::stampOf(const kit::URL& url) {
+    auto queue = kit::DatabaseQueue::create(url.absoluteString());
+    std::int32_t stamp = 0;
+    if (queue)
+        queue->withDatabase([&](kit::DatabaseHandle& db) {
+            try {
+                auto rows = db.executeQuery(VerbQueries::installStamp().sql);
+                if (rows->next())
+                    stamp = rows->intForColumn("user_version");
+            } catch (const kit::DatabaseError&) {
+            }
+        });
+    return stamp;
+}
+
+bool DatabaseInstaller::writeStamp(const kit::URL& target) {
+    carryOverFailure_ = "the new copy cannot be opened";
+    auto queue = kit::DatabaseQueue::create(target.absoluteString());
+    if (!queue)
+        return false;
+    bool written = true;
+    queue->withDatabase([&](kit::DatabaseHandle& db) {
+        try {
+            auto statement = VerbQueries::setInstallStamp(stampOfVersion(shortVersionString()));
+            db.executeUpdate(statement.sql, statement.arguments);
+        } catch (const kit::DatabaseError&) {
+            written = false;
+            carryOverFailure_ = db.lastErrorMessage() + " (" + std::to_string(db.lastErrorCode()) + ")";
+        }
+    });
+    return written;
 }
 
 std::optional<std::string> DatabaseInstaller::damageOf(const kit::URL& url) {
@@ -117,6 +246,8 @@ std::optional<std::string> DatabaseInstaller::damageOf(const kit::URL& url) {
         return "it is not a file";
     if (attributes.size == 0)
         return "the file is empty";
+    if (auto size = sizeInHeader(url.path()); size && attributes.size < *size)
+        return "the file is shorter than its header says";
     auto queue = kit::DatabaseQueue::create(url.absoluteString());
     if (!queue)
         return "the file is not a database";
@@ -127,14 +258,6 @@ std::optional<std::string> DatabaseInstaller::damageOf(const kit::URL& url) {
             return db.executeQuery(statement.sql, statement.arguments);
         };
         try {
-            auto count = rows(VerbQueries::pageCount());
-            auto size = rows(VerbQueries::pageSize());
-            if (count->next() && size->next() &&
-                attributes.size < static_cast<std::uint64_t>(count->longForColumn("page_count")) *
-                                      static_cast<std::uint64_t>(size->longForColumn("page_size"))) {
-                damage = "the file is shorter than its header says";
-                return;
-            }
             std::set<std::string> tables;
             auto names = rows(VerbQueries::tableNames());
             while (names->next())
@@ -156,12 +279,42 @@ std::optional<std::string> DatabaseInstaller::damageOf(const kit::URL& url) {
 
 std::optional<MigrationData> DatabaseInstaller::readMigrationData() {
     auto& files = kit::FileManager::defaultManager();
-    if (!files.fileExistsAtPath(locations_.workingCopy().path()))
+    kit::URL working = locations_.workingCopy();
+    if (!files.fileExistsAtPath(working.path()))
         return std::nullopt;
     MigrationData data;
-    auto queue = kit::DatabaseQueue::create(locations_.workingCopy().absoluteString());
+    auto queue = kit::DatabaseQueue::create(working.absoluteString());
+    // SQLite refuses a file shorter than its header says, although every page still in it
+    // can be read: a scratch copy padded to that size (the lost pages read as damaged)
+    // gives the user's rows that survive.
+    std::string scratch;
+    std::error_code ec;
+    auto claimed = sizeInHeader(working.path());
+    if (!queue && claimed && *claimed > std::filesystem::file_size(working.path(), ec) && !ec &&
+        *claimed <= maximumSalvageSize) {
+        scratch = working.path() + salvageSuffix;
+        removeIfPresent(scratch);
+        try {
+            files.copyItemAtPath(working.path(), scratch);
+            // The padding is a hole in the file: it takes no space on the disk.
+            std::filesystem::resize_file(scratch, *claimed);
+            queue = kit::DatabaseQueue::create(kit::URL::fileURLWithPath(scratch).absoluteString());
+        } catch (const std::exception& error) {
+            kit::CrashReporter::shared().log("The damaged verb database could not be read: %@",
+                                             {error.what()});
+        }
+        if (!queue) {
+            removeIfPresent(scratch);
+            kit::CrashReporter::shared().log(
+                "Rows carried out of the damaged verb database: %d favourites, %d "
+                "history entries; %@",
+                {std::int64_t{0}, std::int64_t{0}, "nothing could be read"});
+            return data;
+        }
+    }
     if (!queue)
         return data;
+    bool favouritesComplete = true, historyComplete = true;
     queue->withDatabase([&](kit::DatabaseHandle& db) {
         // Each list is read on its own, so that a damaged table costs only its own rows;
         // a failure keeps the rows read before it.
@@ -172,17 +325,27 @@ std::optional<MigrationData> DatabaseInstaller::readMigrationData() {
                 while (rows->next())
                     take(*rows);
                 if (!rows->hadError())
-                    return;
+                    return true;
             } catch (const kit::DatabaseError&) {
             }
             logDatabaseError("An error occurred when reading migration settings: %@ (%d)", db);
+            return false;
         };
-        read(VerbQueries::carriedFavourites(),
-             [&](kit::ResultSet& row) { data.favourites.push_back(row.intForColumn("verbid")); });
-        read(VerbQueries::carriedHistory(), [&](kit::ResultSet& row) {
+        favouritesComplete = read(VerbQueries::carriedFavourites(), [&](kit::ResultSet& row) {
+            data.favourites.push_back(row.intForColumn("verbid"));
+        });
+        historyComplete = read(VerbQueries::carriedHistory(), [&](kit::ResultSet& row) {
             data.history.emplace_back(row.intForColumn("verbid"), row.doubleForColumn("timestamp"));
         });
     });
+    queue.reset();
+    if (!scratch.empty())
+        removeIfPresent(scratch);
+    if (damage_ || !scratch.empty())
+        kit::CrashReporter::shared().log(
+            "Rows carried out of the damaged verb database: %d favourites, %d history entries; %@",
+            {static_cast<std::int64_t>(data.favourites.size()),
+             static_cast<std::int64_t>(data.history.size()), lossOf(favouritesComplete, historyComplete)});
     return data;
 }
 
@@ -208,6 +371,7 @@ bool DatabaseInstaller::writeMigrationData(const MigrationData& data, const kit:
                 run(VerbQueries::insertFavourite(id));
             for (const auto& [verbId, timestamp] : data.history)
                 run(VerbQueries::insertHistory(verbId, timestamp));
+            run(VerbQueries::setInstallStamp(stampOfVersion(shortVersionString())));
             reached("carrying");
             run(VerbQueries::commitTransaction());
         } catch (const kit::DatabaseError&) {

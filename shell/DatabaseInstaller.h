@@ -3,6 +3,7 @@
 #include "kit/foundation/URL.h"
 #include "shell/MigrationData.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,14 +38,27 @@ public:
     // against the pages it claims), the schema and one verb row.
     static std::optional<std::string> damageOf(const kit::URL& url);
 
+    // A statement that found the working copy damaged leaves a mark beside it (once), so
+    // that the next install repairs it whatever the versions say; its reason is logged.
+    static void markDamaged(const kit::URL& workingCopy, const std::string& reason);
+
     // The new copy is made beside the working copy under this suffix, then renamed.
     static constexpr const char* stagingSuffix = ".installing";
+    // The mark of a damaged copy, and the scratch copy that a cut copy is read from.
+    static constexpr const char* damageMarkSuffix = ".damaged";
+    static constexpr const char* salvageSuffix = ".salvage";
 
 private:
     void reached(const std::string& point);
+    static std::optional<std::string> damageMarkOf(const kit::URL& workingCopy);
+    // The stamp in a copy's header of the version it was installed for; 0 when none.
+    static std::int32_t stampOf(const kit::URL& url);
+    bool writeStamp(const kit::URL& target);
 
     Locations locations_;
     std::function<void(const std::string&)> progressObserver_;
     // Why the last carry-over stopped, for the install's error.
     std::string carryOverFailure_;
+    // Why the working copy is being replaced although it is current, when it is damaged.
+    std::optional<std::string> damage_;
 };

@@ -178,18 +178,19 @@ VerbQueries::Statement VerbQueries::unsyncedWrites() {
     return {"PRAGMA synchronous = OFF", {}};
 }
 
-VerbQueries::Statement VerbQueries::pageCount() {
-    return {"PRAGMA page_count", {}};
-}
-
-VerbQueries::Statement VerbQueries::pageSize() {
-    return {"PRAGMA page_size", {}};
-}
-
 VerbQueries::Statement VerbQueries::tableNames() {
     return {"SELECT name FROM sqlite_master WHERE type = 'table'", {}};
 }
 
 VerbQueries::Statement VerbQueries::anyVerb() {
     return {"SELECT _id FROM verb LIMIT 1", {}};
+}
+
+VerbQueries::Statement VerbQueries::installStamp() {
+    return {"PRAGMA user_version", {}};
+}
+
+VerbQueries::Statement VerbQueries::setInstallStamp(std::int32_t stamp) {
+    // A pragma takes no bound argument; the stamp is a number of the install's own.
+    return {"PRAGMA user_version = " + std::to_string(stamp), {}};
 }

@@ -71,9 +71,13 @@ public:
     // Nobody reads the new copy before it is synced as a whole and renamed into place.
     static Statement unsyncedWrites();
 
-    // The cheap look at a working copy at launch: its size in pages, its tables, one verb.
-    static Statement pageCount();
-    static Statement pageSize();
+    // The cheap look at a working copy at launch: its tables, one verb.
     static Statement tableNames();
     static Statement anyVerb();
+
+    // The stamp the install leaves in a new copy's header (SQLite's user version, which
+    // nothing else here uses): which app version the copy was made for, readable even when
+    // the settings could not record it.
+    static Statement installStamp();
+    static Statement setInstallStamp(std::int32_t stamp);
 };

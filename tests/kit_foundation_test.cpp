@@ -13,6 +13,7 @@
 #include "kit/foundation/Unicode.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Utf8.h"
+#include "support/BoundedChild.h"
 #include "support/TestEnvironment.h"
 
 #include <QLocale>
@@ -23,7 +24,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -140,6 +145,73 @@ TEST(UserDefaults, CorruptFileIsMovedAsideAndStoreStartsEmpty) {
         defaults.setBool("ok", true);
         EXPECT_EQ(kit::UserDefaults(path).objectForKey("ok"), Value(true));
     }
+}
+
+// What a user's disk can hold where the app reads its settings: the read neither waits on
+// it nor reads it without end, and the store starts afresh with the thing moved aside.
+TEST(UserDefaults, OnlyARegularFileOfBoundedSizeIsReadAndAnythingElseIsMovedAside) {
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& path)> make;
+    } cases[] = {
+        {"FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+        {"link to /dev/zero",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"valid property list past the size limit",
+         [](const std::string& path) {
+             std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+                                 << "<key>k</key><string>"
+                                 << std::string(kit::PropertyList::maximumFileSize, 'x')
+                                 << "</string></dict></plist>";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryFolder folder;
+        std::string path = folder.file("prefs.plist");
+        c.make(path);
+        EXPECT_EQ(test::runBounded([&] {
+                      kit::UserDefaults defaults(path);
+                      if (defaults.objectForKey("k") || std::filesystem::exists(path) ||
+                          !std::filesystem::exists(std::filesystem::symlink_status(path + ".corrupt")))
+                          return false;
+                      defaults.setBool("ok", true);
+                      return kit::UserDefaults(path).objectForKey("ok") == Value(true);
+                  }),
+                  "ok");
+    }
+    // The limit is far above any real settings file: one just under it is read.
+    test::TemporaryFolder folder;
+    std::string path = folder.file("prefs.plist");
+    kit::PropertyList::writeFile(
+        path,
+        Value(kit::Dictionary{{"k", Value(std::string(kit::PropertyList::maximumFileSize - 1024, 'x'))}}));
+    EXPECT_TRUE(kit::UserDefaults(path).objectForKey("k"));
+}
+
+TEST(UserDefaults, AStoreThatCannotBeSavedSaysWhyOnceAndKeepsItsValues) {
+    test::TemporaryFolder folder;
+    std::ofstream(folder.file("Preferences")) << "a file where the folder should be";
+    kit::UserDefaults defaults(folder.file("Preferences/prefs.plist"));
+    std::ostringstream console;
+    auto* old = std::cout.rdbuf(console.rdbuf());
+    defaults.setBool("IncludeEnglish", true);
+    defaults.setString("installed_version", "2.0");
+    bool synchronized = defaults.synchronize();
+    std::cout.rdbuf(old);
+    EXPECT_FALSE(synchronized);
+    EXPECT_EQ(defaults.lastWriteFailure(), "Not a directory");
+    EXPECT_EQ(console.str(), "Settings could not be saved to " + folder.file("Preferences/prefs.plist") +
+                                 ": Not a directory; changes last until the app quits.\n");
+    EXPECT_EQ(defaults.stringForKey("installed_version"), "2.0");
+    EXPECT_TRUE(defaults.boolForKey("IncludeEnglish"));
+
+    // Once the folder can be made, the next write saves everything and clears the failure.
+    std::filesystem::remove(folder.file("Preferences"));
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(defaults.lastWriteFailure(), "");
+    EXPECT_EQ(kit::UserDefaults(folder.file("Preferences/prefs.plist")).stringForKey("installed_version"),
+              "2.0");
 }
 
 TEST(PropertyList, RoundTripsXmlAndBinary) {

@@ -1,6 +1,7 @@
 // The app's program run from a terminal, while an instance of it is running.
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/MainQueue.h"
+#include "kit/foundation/PropertyList.h"
 #include "kit/services/SingleInstance.h"
 #include "support/TestEnvironment.h"
 
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,6 +70,87 @@ TEST(CommandLine, AskedForALaunchMeasurementTheProgramQuitsAfterItsFirstFrame) {
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(std::filesystem::exists(folder.file("home") + "/Documents/verbs.db")) << "it did not launch";
     EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
+}
+
+// Where the app reads its settings, a user's disk can hold anything: the launch neither
+// waits on a FIFO nor reads a device without end, and goes on to its first frame.
+TEST(CommandLine, ALaunchGoesOnWhateverLiesWhereItReadsItsSettings) {
+    namespace fs = std::filesystem;
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& home)> make;
+        std::string movedAside; // what the launch moved aside as unreadable, if anything
+    };
+    const std::string preferences = "/Library/Preferences/com.quorvan.frenchverbs.plist";
+    const std::string analyticsState = "/Library/Logs/analytics-state.plist";
+    auto fifo = [](const std::string& path) { mkfifo(path.c_str(), 0600); };
+    auto zero = [](const std::string& path) { fs::create_symlink("/dev/zero", path); };
+    auto settings = [&](const std::string& home, const kit::Dictionary& values) {
+        kit::PropertyList::writeFile(home + preferences, kit::Value(values));
+    };
+    const Case cases[] = {
+        {"FIFOs at the preferences, the remote configuration and the analytics state",
+         [&](const std::string& home) {
+             fifo(home + preferences);
+             fifo(home + "/Library/remote_config.plist");
+             fifo(home + analyticsState);
+         },
+         preferences},
+        {"links to /dev/zero there",
+         [&](const std::string& home) {
+             zero(home + preferences);
+             zero(home + "/Library/remote_config.plist");
+             zero(home + analyticsState);
+         },
+         preferences},
+        {"a FIFO named by the remote configuration source",
+         [&](const std::string& home) {
+             fifo(home + "/source.plist");
+             settings(home, {{"remote_config_source", kit::Value(home + "/source.plist")}});
+         },
+         ""},
+        // A fetch that succeeds has the analytics client read its state.
+        {"a FIFO at the analytics state behind a remote configuration that loads",
+         [&](const std::string& home) {
+             kit::PropertyList::writeFile(home + "/Library/remote_config.plist",
+                                          kit::Value(kit::Dictionary{{"is_native_ads", kit::Value("true")}}));
+             fifo(home + analyticsState);
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryFolder folder;
+        const std::string home = folder.file("home");
+        fs::create_directories(home + "/Library/Preferences");
+        fs::create_directories(home + "/Library/Logs");
+        c.make(home);
+        QProcess program;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", QString::fromStdString(folder.path()));
+        environment.insert("FRENCH_VERBS_HOME", QString::fromStdString(home));
+        environment.insert("FRENCH_VERBS_QUIT_AFTER_FIRST_FRAME", "1");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        // Reading without end runs out of memory in a second instead of taking the machine's.
+        program.setChildProcessModifier([] {
+            rlimit bound{rlim_t{4} << 30, rlim_t{4} << 30};
+            setrlimit(RLIMIT_AS, &bound);
+        });
+        program.start(FV_APP_BINARY, {});
+        bool finished = program.waitForFinished(20000);
+        if (!finished) {
+            program.kill();
+            program.waitForFinished();
+        }
+        EXPECT_TRUE(finished) << "the launch hangs";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_TRUE(fs::exists(home + "/Documents/verbs.db")) << "it did not launch";
+        if (!c.movedAside.empty()) {
+            EXPECT_TRUE(fs::exists(fs::symlink_status(home + c.movedAside + ".corrupt")));
+        }
+    }
 }
 
 } // namespace

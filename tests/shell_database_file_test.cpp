@@ -40,6 +40,9 @@ extern "C" int fsync(int fd) {
 namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
+const char* kUserRows = "INSERT INTO favourite(verbid) VALUES(3),(NULL),(1),(5);"
+                        "INSERT INTO history(verbid, timestamp) VALUES(2, 819000000.75),(4, 819000100.25);";
+
 struct DatabaseFileTest : ::testing::Test {
     test::AppFixture app;
 
@@ -58,19 +61,29 @@ struct DatabaseFileTest : ::testing::Test {
         app.setVersion("2.0");
     }
 
+    // A current working copy, installed afresh, with the user's rows (and `more`).
+    void installCopyWithUserRows(const std::string& more = "") {
+        fs::remove_all(app.documentsPath());
+        kit::UserDefaults::standard().removeObjectForKey("installed_version");
+        AppDelegate().installDatabase();
+        test::execSql(app.workingCopyPath(), kUserRows + more);
+    }
+
     Rows favourites() {
         return test::querySql(app.workingCopyPath(), "SELECT verbid FROM favourite ORDER BY _id");
     }
     Rows history() {
         return test::querySql(app.workingCopyPath(), "SELECT verbid, timestamp FROM history ORDER BY _id");
     }
+    std::vector<std::string> crashLines() {
+        const auto& lines = kit::CrashReporter::shared().lines();
+        return {lines.begin(), lines.end()};
+    }
     std::string english1() {
         return test::querySql(app.workingCopyPath(), "SELECT english FROM verb WHERE _id = 1").at(0).at(0);
     }
 };
 
-const char* kUserRows = "INSERT INTO favourite(verbid) VALUES(3),(NULL),(1),(5);"
-                        "INSERT INTO history(verbid, timestamp) VALUES(2, 819000000.75),(4, 819000100.25);";
 const Rows kCarriedFavourites = {{"3"}, {"1"}, {"5"}};
 // Timestamps keep their fraction, so two views within one second keep their order.
 const Rows kCarriedHistory = {{"2", "819000000.75"}, {"4", "819000100.25"}};
@@ -126,6 +139,20 @@ bool makeReadOnly(const std::string& folder) {
     return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
            mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
            mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+void overwriteBytes(const std::string& path, std::uintmax_t offset, std::uintmax_t length, char byte) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file << std::string(length, byte);
+}
+
+// The first page of a table's rows zeroed, as a disk that lost it leaves it.
+void zeroRootPage(const std::string& path, const std::string& table) {
+    auto pageSize = std::stoul(test::querySql(path, "PRAGMA page_size").at(0).at(0));
+    auto root = std::stoul(
+        test::querySql(path, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'").at(0).at(0));
+    overwriteBytes(path, (root - 1) * pageSize, pageSize, '\0');
 }
 
 // Runs the install in a child process that dies at `point`, as a kill would leave it.
@@ -357,24 +384,9 @@ TEST_F(DatabaseFileTest, TheNewCopyReachesTheDiskBeforeItsRenameAndTheRenameAfte
 }
 
 TEST_F(DatabaseFileTest, DamagedCurrentCopyIsInstalledAgainWithWhatCanStillBeRead) {
-    auto overwrite = [](const std::string& path, std::uintmax_t offset, std::uintmax_t length, char byte) {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(static_cast<std::streamoff>(offset));
-        file << std::string(length, byte);
-    };
-    auto rootPage = [&](const std::string& path, const std::string& table) {
-        auto pageSize = std::stoul(test::querySql(path, "PRAGMA page_size").at(0).at(0));
-        auto root =
-            std::stoul(test::querySql(path, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'")
-                           .at(0)
-                           .at(0));
-        return std::pair{(root - 1) * pageSize, pageSize};
-    };
-    auto losePage = [&](const std::string& table) {
-        return [&, table](const std::string& path) {
-            auto [offset, length] = rootPage(path, table);
-            overwrite(path, offset, length, '\0');
-        };
+    auto overwrite = overwriteBytes;
+    auto losePage = [](const std::string& table) {
+        return [table](const std::string& path) { zeroRootPage(path, table); };
     };
     struct Case {
         std::string name;
@@ -406,10 +418,7 @@ TEST_F(DatabaseFileTest, DamagedCurrentCopyIsInstalledAgainWithWhatCanStillBeRea
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(app.documentsPath());
-        kit::UserDefaults::standard().removeObjectForKey("installed_version");
-        AppDelegate().installDatabase();
-        test::execSql(app.workingCopyPath(), kUserRows);
+        installCopyWithUserRows();
         c.damage(app.workingCopyPath());
         kit::CrashReporter::shared().resetForTesting();
 
@@ -507,4 +516,198 @@ TEST_F(DatabaseFileTest, ReadOnlyDocumentsRunOnTheOldCopy) {
     AppDelegate().installDatabase();
     EXPECT_EQ(english1(), "go");
     EXPECT_EQ(favourites(), kCarriedFavourites);
+}
+
+TEST_F(DatabaseFileTest, ACopyCutShortGivesTheRowsStillInItAndSaysWhatWasLost) {
+    struct Case {
+        std::string name;
+        std::uintmax_t cut;       // bytes taken off the end
+        Rows favourites, history; // what the next launch still has
+        std::string loss;
+    } cases[] = {
+        // The last pages hold other data: every user row survives.
+        {"by 8 KB", 8192, kCarriedFavourites, kCarriedHistory, "every row could be read"},
+        // Down to the verb and conjugation pages: the user's tables are lost with their pages.
+        {"to its first three pages", 0, {}, {}, "neither the favourites nor the history could all be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        installCopyWithUserRows("CREATE TABLE later(data BLOB); INSERT INTO later VALUES(zeroblob(65536));");
+        auto size = fs::file_size(app.workingCopyPath());
+        fs::resize_file(app.workingCopyPath(), c.cut ? size - c.cut : 3 * 4096);
+        kit::CrashReporter::shared().resetForTesting();
+
+        AppDelegate().installDatabase();
+        EXPECT_EQ(test::querySql(app.workingCopyPath(), "PRAGMA integrity_check"), (Rows{{"ok"}}));
+        EXPECT_EQ(english1(), "go");
+        EXPECT_EQ(favourites(), c.favourites);
+        EXPECT_EQ(history(), c.history);
+        const auto& lines = kit::CrashReporter::shared().lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(),
+                  "The verb database is damaged and is installed again: the file is shorter than "
+                  "its header says");
+        EXPECT_EQ(lines.back(),
+                  "Rows carried out of the damaged verb database: " + std::to_string(c.favourites.size()) +
+                      " favourites, " + std::to_string(c.history.size()) + " history entries; " + c.loss);
+        EXPECT_FALSE(fs::exists(app.workingCopyPath() + DatabaseInstaller::salvageSuffix));
+    }
+}
+
+TEST_F(DatabaseFileTest, ADamagedPageFoundByAStatementIsRepairedAtTheNextLaunch) {
+    const std::string mark = app.workingCopyPath() + DatabaseInstaller::damageMarkSuffix;
+    struct Case {
+        std::string name;
+        bool zeroPage; // the conjugation table's page is zeroed, else the statement is only wrong
+        std::function<void(kit::DatabaseHandle&)> statement;
+    } cases[] = {
+        {"rows stepped over a zeroed page", true,
+         [](kit::DatabaseHandle& db) {
+             auto rows = db.executeQuery("SELECT verb FROM conjugation WHERE verbid = 1");
+             while (rows->next()) {
+             }
+         }},
+        {"update over a zeroed page", true,
+         [](kit::DatabaseHandle& db) { db.executeUpdate("UPDATE conjugation SET display = 1"); }},
+        {"a statement that is only wrong", false,
+         [](kit::DatabaseHandle& db) { db.executeQuery("SELECT nothing FROM nowhere"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        installCopyWithUserRows();
+        if (c.zeroPage)
+            zeroRootPage(app.workingCopyPath(), "conjugation");
+        kit::CrashReporter::shared().resetForTesting();
+        {
+            // The launch's check passes: the damage is where it does not look.
+            AppDelegate launch;
+            auto step = runDatabaseStep(launch);
+            ASSERT_EQ(step.english1, "go");
+            launch.queue->withDatabase([&](kit::DatabaseHandle& db) {
+                try {
+                    c.statement(db);
+                } catch (const kit::DatabaseError&) {
+                }
+            });
+        }
+        EXPECT_EQ(fs::exists(mark), c.zeroPage);
+
+        AppDelegate().installDatabase();
+        EXPECT_EQ(test::querySql(app.workingCopyPath(), "SELECT verb FROM conjugation WHERE verbid = 1"),
+                  (Rows{{"aller"}}));
+        // Carried only when the copy was made again: a carry-over leaves out NULL verb ids.
+        EXPECT_EQ(favourites(), (c.zeroPage ? kCarriedFavourites : Rows{{"3"}, {"NULL"}, {"1"}, {"5"}}));
+        EXPECT_EQ(history(), kCarriedHistory);
+        EXPECT_FALSE(fs::exists(mark));
+        const std::vector<std::string> repaired = {
+            "The verb database is damaged and is installed again at the next launch: database disk image is "
+            "malformed",
+            "The verb database is damaged and is installed again: a statement found it damaged: database "
+            "disk "
+            "image is malformed",
+            "Rows carried out of the damaged verb database: 3 favourites, 2 history entries; every row could "
+            "be "
+            "read"};
+        EXPECT_EQ(crashLines(), c.zeroPage ? repaired : std::vector<std::string>{});
+    }
+}
+
+// Mounts a file system of `kilobytes` over `folder` in a mount namespace of this process's
+// own, as a full disk; false when that cannot be done here.
+bool mountSmallDisk(const std::string& folder, int kilobytes) {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(kilobytes) + "k").c_str()) ==
+               0;
+}
+
+TEST_F(DatabaseFileTest, ACopyThatDoesNotFitLeavesNothingBehindAndSaysWhy) {
+    for (bool update : {false, true}) {
+        SCOPED_TRACE(update ? "update" : "first launch");
+        fs::remove_all(app.documentsPath());
+        fs::create_directories(app.documentsPath());
+        kit::UserDefaults::standard().removeObjectForKey("installed_version");
+        fs::remove(app.packagedPath());
+        test::createFixtureDatabase(app.packagedPath());
+        test::TemporaryFolder out;
+        if (update) {
+            installOldCopy(kUserRows);
+            fs::rename(app.workingCopyPath(), out.file("old.db"));
+        }
+        // A packaged file larger than the disk it is copied to.
+        test::execSql(app.packagedPath(),
+                      "CREATE TABLE bulk(data BLOB); INSERT INTO bulk VALUES(zeroblob(1048576));");
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!mountSmallDisk(app.documentsPath(), 256))
+                _exit(2);
+            if (update)
+                fs::copy_file(out.file("old.db"), app.workingCopyPath());
+            AppDelegate delegate;
+            auto step = runDatabaseStep(delegate);
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(app.documentsPath()))
+                left.push_back(entry.path().filename().string());
+            std::sort(left.begin(), left.end());
+            {
+                std::ofstream report(out.file("step"));
+                report << step.queuePath << '\n' << step.english1 << '\n' << installedVersion() << '\n';
+                for (const auto& name : left)
+                    report << name << ' ';
+                report << '\n' << step.console;
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2)
+            GTEST_SKIP() << "no file system can be mounted here (needs a mount namespace of one's own)";
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+
+        std::ifstream in(out.file("step"));
+        std::string queuePath, english, version, left, console;
+        std::getline(in, queuePath);
+        std::getline(in, english);
+        std::getline(in, version);
+        std::getline(in, left);
+        std::getline(in, console, '\0');
+        // No staging copy keeps the space; the old copy stays in use.
+        EXPECT_EQ(left, update ? "verbs.db " : "") << console;
+        EXPECT_EQ(queuePath, update ? app.workingCopyPath() : "");
+        EXPECT_EQ(english, update ? "old" : "");
+        EXPECT_EQ(version, update ? "1.0" : "(absent)");
+        EXPECT_EQ(console.rfind("Unable to initialise database ", 0), 0u) << console;
+        EXPECT_NE(console.find("No space left on device"), std::string::npos) << console;
+    }
+}
+
+TEST_F(DatabaseFileTest, ACopyWhoseVersionCannotBeRecordedIsNotMadeAgain) {
+    // Settings that cannot be saved: their folder is a file.
+    const std::string preferences = app.containerPath() + "/Library/Preferences";
+    fs::remove_all(preferences);
+    fs::create_directories(app.containerPath() + "/Library");
+    std::ofstream(preferences) << "not a folder";
+    AppDelegate().installDatabase();
+    EXPECT_EQ(crashLines(),
+              (std::vector<std::string>{
+                  "The installed version of the verb database could not be recorded: Not a directory"}));
+    test::execSql(app.workingCopyPath(), "INSERT INTO favourite(verbid) VALUES(2)");
+    auto before = fs::last_write_time(app.workingCopyPath());
+
+    // The next launch has no recorded version; the packaged file gone proves nothing is copied.
+    kit::UserDefaults::standard() = kit::UserDefaults(kit::UserDefaults::standard().filePath());
+    ASSERT_EQ(installedVersion(), "(absent)");
+    fs::rename(app.packagedPath(), app.packagedPath() + ".away");
+    EXPECT_NO_THROW(AppDelegate().installDatabase());
+    EXPECT_EQ(fs::last_write_time(app.workingCopyPath()), before);
+    EXPECT_EQ(favourites(), (Rows{{"2"}}));
+
+    // An update is still an update.
+    fs::rename(app.packagedPath() + ".away", app.packagedPath());
+    app.setVersion("3.0");
+    AppDelegate().installDatabase();
+    EXPECT_EQ(english1(), "go");
+    EXPECT_NE(fs::last_write_time(app.workingCopyPath()), before);
+    EXPECT_EQ(favourites(), (Rows{{"2"}}));
 }

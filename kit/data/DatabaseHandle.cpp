@@ -91,7 +91,7 @@ void DatabaseHandle::attach(sqlite3* db) {
     connectionStateChanged_ = false;
     // Set after the handle's own settings, which a new connection always has.
     sqlite3_set_authorizer(db_, &DatabaseHandle::authorize, this);
-    owner_ = std::make_shared<detail::StatementOwner>(detail::StatementOwner{statements_.get()});
+    owner_ = makeOwner();
     open_ = true;
     changesBeforePeriod_ = sqlite3_total_changes64(db_);
     lastError_.reset();
@@ -157,7 +157,7 @@ bool DatabaseHandle::reopen() {
     if (db_) {
         auto file = identityOf(path_);
         if (file && file == file_) {
-            owner_ = std::make_shared<detail::StatementOwner>(detail::StatementOwner{statements_.get()});
+            owner_ = makeOwner();
             open_ = true;
             changesBeforePeriod_ = sqlite3_total_changes64(db_);
             sqlite3_set_last_insert_rowid(db_, 0);
@@ -176,8 +176,24 @@ bool DatabaseHandle::reopen() {
     return true;
 }
 
+std::shared_ptr<detail::StatementOwner> DatabaseHandle::makeOwner() {
+    return std::make_shared<detail::StatementOwner>(detail::StatementOwner{
+        statements_.get(), [this](int code, const char* message) { noteFailure(code, message); }});
+}
+
+void DatabaseHandle::setDamageObserver(std::function<void(const std::string& message)> observer) {
+    damageObserver_ = std::move(observer);
+}
+
+void DatabaseHandle::noteFailure(int code, const std::string& message) const {
+    int primary = code & 0xff;
+    if (damageObserver_ && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB))
+        damageObserver_(message);
+}
+
 void DatabaseHandle::fail(const std::string& message, int code) {
     lastError_ = {message, code};
+    noteFailure(code, message);
     throw DatabaseError(message, code);
 }
 

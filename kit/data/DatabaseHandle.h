@@ -3,6 +3,7 @@
 #include "kit/data/ResultSet.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -66,6 +67,11 @@ public:
     std::int64_t lastInsertRowId() const;
     int changes() const;
 
+    // Called with SQLite's message whenever a statement finds the file damaged ("database disk
+    // image is malformed" or "file is not a database"), whether it fails to prepare, to run
+    // or while its rows are stepped, so that the owner can have the file repaired.
+    void setDamageObserver(std::function<void(const std::string& message)> observer);
+
     bool isOpen() const { return open_; }
     void close();
     // True when the handle is open afterwards; false when the file could not be opened again.
@@ -88,6 +94,8 @@ private:
     struct sqlite3_stmt* prepare(const std::string& sql, const SqlArguments& arguments);
     [[noreturn]] void fail(const std::string& message, int code);
     [[noreturn]] void fail();
+    void noteFailure(int code, const std::string& message) const;
+    std::shared_ptr<detail::StatementOwner> makeOwner();
 
     std::string path_;
     sqlite3* db_ = nullptr;
@@ -104,6 +112,7 @@ private:
     // The error of the last failed statement, kept because resetting other statements
     // resets the connection's own error state.
     std::optional<std::pair<std::string, int>> lastError_;
+    std::function<void(const std::string&)> damageObserver_;
 };
 
 } // namespace kit

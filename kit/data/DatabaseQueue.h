@@ -19,6 +19,11 @@ public:
     static std::shared_ptr<DatabaseQueue> create(const std::string& pathText);
 
     void withDatabase(const std::function<void(DatabaseHandle&)>& work);
+    // See DatabaseHandle::setDamageObserver; called on the queue's thread, from inside the
+    // closure whose statement found the damage.
+    void setDamageObserver(std::function<void(const std::string& message)> observer) {
+        handle_->setDamageObserver(std::move(observer));
+    }
     const std::string& path() const { return path_; }
 
     explicit DatabaseQueue(std::string path, std::unique_ptr<DatabaseHandle> handle);

@@ -40,6 +40,9 @@ bool ResultSet::next() {
     if (rc == SQLITE_ROW)
         return true;
     error_ = rc != SQLITE_DONE;
+    if (error_)
+        if (auto owner = owner_.lock(); owner && owner->stepFailed)
+            owner->stepFailed(rc, sqlite3_errmsg(sqlite3_db_handle(statement_)));
     return false;
 }
 

@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -121,12 +123,68 @@ void FileManager::removeItemAtPath(const std::string& path) const {
 }
 
 void FileManager::copyItemAtPath(const std::string& from, const std::string& to) const {
-    std::error_code ec;
-    if (fs::exists(to, ec))
-        throwFileError("A file already exists at", to, std::make_error_code(std::errc::file_exists));
-    fs::copy_file(from, to, ec);
-    if (ec)
-        throwFileError("The file could not be copied from \"" + from + "\" to", to, ec);
+    const std::string what = "The file could not be copied from \"" + from + "\" to";
+    auto systemError = [](int code) { return std::error_code(code, std::generic_category()); };
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throwFileError(what, to, systemError(errno));
+    struct stat info;
+    int code = 0;
+    if (::fstat(in, &info) != 0)
+        code = errno;
+    else if (!S_ISREG(info.st_mode))
+        code = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    if (code) {
+        ::close(in);
+        throwFileError(what, to, systemError(code));
+    }
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
+    if (out < 0) {
+        code = errno;
+        ::close(in);
+        throwFileError(code == EEXIST ? "A file already exists at" : what, to, systemError(code));
+    }
+    // The system's own reason is kept (a full disk says so, not "Input/output error"), and
+    // a copy that stops half-way is removed: it would only hold the space it took.
+    int failure = 0;
+    bool kernelCopy = true;
+    std::vector<char> buffer;
+    for (;;) {
+        ssize_t n = 0;
+        if (kernelCopy) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            buffer.resize(1 << 20);
+            n = ::read(in, buffer.data(), buffer.size());
+            for (ssize_t written = 0; n > 0 && written < n;) {
+                ssize_t w = ::write(out, buffer.data() + written, static_cast<std::size_t>(n - written));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0) {
+                    failure = w < 0 ? errno : ENOSPC;
+                    break;
+                }
+                written += w;
+            }
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failure = errno;
+        if (n <= 0 || failure)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && !failure)
+        failure = errno;
+    if (failure) {
+        ::unlink(to.c_str());
+        throwFileError(what, to, systemError(failure));
+    }
 }
 
 void FileManager::moveItemAtPath(const std::string& from, const std::string& to) const {

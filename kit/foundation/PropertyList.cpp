@@ -2,11 +2,15 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kit {
@@ -142,13 +146,51 @@ std::optional<Value> PropertyList::parse(const std::string& bytes) {
     return value;
 }
 
-std::optional<Value> PropertyList::readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+namespace {
+// The bytes of the regular file at `path`, or nothing. The open does not block (a FIFO
+// with no writer would hold it for ever), and the type is checked on the opened file
+// itself, so that nothing can be swapped in between.
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t limit) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return parse(buffer.str());
+    std::optional<std::string> bytes;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uint64_t>(info.st_size) <= limit) {
+        // One byte more than the file's size is asked for, so that the end is seen in one
+        // read; a file that grows meanwhile is read on up to the limit.
+        std::string buffer(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        std::size_t length = 0;
+        for (;;) {
+            if (length == buffer.size()) {
+                if (length > limit)
+                    break;
+                buffer.resize(std::min(buffer.size() * 2, limit + 1));
+            }
+            ssize_t n = ::read(fd, buffer.data() + length, buffer.size() - length);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            if (n == 0) {
+                buffer.resize(length);
+                bytes = std::move(buffer);
+                break;
+            }
+            length += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+} // namespace
+
+std::optional<Value> PropertyList::readFile(const std::string& path) {
+    auto bytes = readRegularFile(path, maximumFileSize);
+    if (!bytes)
+        return std::nullopt;
+    return parse(*bytes);
 }
 
 std::string PropertyList::serialize(const Value& value, PropertyListFormat format) {
@@ -171,25 +213,33 @@ std::string PropertyList::serialize(const Value& value, PropertyListFormat forma
     return result;
 }
 
-bool PropertyList::writeFile(const std::string& path, const Value& value, PropertyListFormat format) {
+bool PropertyList::writeFile(const std::string& path, const Value& value, PropertyListFormat format,
+                             std::string* failure) {
+    auto fail = [&](int code) {
+        if (failure)
+            *failure = std::strerror(code);
+        return false;
+    };
     std::string bytes = serialize(value, format);
     if (bytes.empty())
-        return false;
+        return fail(EINVAL);
     std::string temporary = path + ".tmp" + std::to_string(::getpid());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
-            return false;
+            return fail(errno);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
+            int code = errno;
             std::remove(temporary.c_str());
-            return false;
+            return fail(code);
         }
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        int code = errno;
         std::remove(temporary.c_str());
-        return false;
+        return fail(code);
     }
     return true;
 }

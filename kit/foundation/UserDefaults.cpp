@@ -59,7 +59,22 @@ bool UserDefaults::write() const {
         return false;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(filePath_).parent_path(), ec);
-    return PropertyList::writeFile(filePath_, Value(values_), PropertyListFormat::XML);
+    std::string failure;
+    if (PropertyList::writeFile(filePath_, Value(values_), PropertyListFormat::XML, &failure)) {
+        lastWriteFailure_.clear();
+        return true;
+    }
+    reportWriteFailure(failure);
+    return false;
+}
+
+void UserDefaults::reportWriteFailure(const std::string& failure) const {
+    // Said once, not at every change: the values stay in memory, and the app runs on with them.
+    bool reported = !lastWriteFailure_.empty();
+    lastWriteFailure_ = failure.empty() ? "unknown error" : failure;
+    if (!reported)
+        std::cout << "Settings could not be saved to " << filePath_ << ": " << lastWriteFailure_
+                  << "; changes last until the app quits." << std::endl;
 }
 
 std::optional<Value> UserDefaults::objectForKey(const std::string& key) const {
@@ -154,6 +169,7 @@ void UserDefaults::resetForTesting(const std::string& filePath) {
     std::filesystem::remove(filePath, ec);
     filePath_ = filePath;
     values_.clear();
+    lastWriteFailure_.clear();
 }
 
 } // namespace kit

@@ -39,6 +39,9 @@ public:
     void removeObjectForKey(const std::string& key);
     // Writes the store to disk; false when the write failed.
     bool synchronize();
+    // Why the last write failed (the system's reason), or "" when it succeeded. The first
+    // failure after a success is also said on the console.
+    const std::string& lastWriteFailure() const { return lastWriteFailure_; }
 
     const std::string& filePath() const { return filePath_; }
     // Forgets everything (and the file): tests start from an empty store.
@@ -47,9 +50,11 @@ public:
 private:
     void load();
     bool write() const;
+    void reportWriteFailure(const std::string& failure) const;
 
     std::string filePath_;
     Dictionary values_;
+    mutable std::string lastWriteFailure_;
 };
 
 } // namespace kit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -63,6 +64,9 @@ private:
 // between opening and closing; the result sets hold it weakly.
 struct StatementOwner {
     StatementCache* statements;
+    // Told of a failed step of a result set, so that a damaged file is reported as for any
+    // other statement.
+    std::function<void(int code, const char* message)> stepFailed;
 };
 
 } // namespace kit::detail
