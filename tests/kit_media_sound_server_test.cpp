@@ -238,9 +238,9 @@ TEST_F(WithSoundServer, EveryUtteranceInARowOnOneSynthesizerIsHeardAtItsPace) {
         GTEST_SKIP() << "parec is not installed: the sink cannot be recorded";
     ASSERT_TRUE(pactl("set-sink-mute kit_test 0"));
     ASSERT_TRUE(pactl("set-sink-volume kit_test 100%"));
+    // Six in a row: a fault that silenced every third sound of a kept output shows twice.
     const std::vector<std::string> texts = {"je me lève",       "tu te lèves",     "il ou elle se lève",
-                                            "nous nous levons", "vous vous levez", "ils ou elles se lèvent",
-                                            "je parle"};
+                                            "nous nous levons", "vous vous levez", "ils ou elles se lèvent"};
     const int recordingRate = 22050;
     using Clock = std::chrono::steady_clock;
     std::vector<kit::SpeechSynthesizer::PlaybackReport> reports;
@@ -269,7 +269,7 @@ TEST_F(WithSoundServer, EveryUtteranceInARowOnOneSynthesizerIsHeardAtItsPace) {
         ASSERT_TRUE(waitUntil([&] { return recorder.ended(u); })) << text;
         finishedAt.push_back(Clock::now());
         // A silence between the forms, so that each is a stretch of its own in the recording.
-        kit::MainQueue::runFor(0.6);
+        kit::MainQueue::runFor(0.5);
     }
     const auto heard = audibleStretches(recording.stop(), recordingRate, 0.3);
 
