@@ -2,17 +2,22 @@
 // sink (which takes samples at the pace of a sound card), started for this binary on a socket
 // of its own. The last test stops the server. The set-up script installs the server except
 // beside PipeWire's; without it the tests are skipped.
+#include "kit/foundation/MainQueue.h"
 #include "kit/media/AudioSession.h"
 #include "kit/media/SpeechSynthesizer.h"
 #include "support/SpeechRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,6 +118,84 @@ kit::SpeechSynthesizer::PlaybackReport speakToTheEnd(SpeechRecorder& recorder,
     return report;
 }
 
+// What the test sink plays, taken from its monitor by parec until stop(): mono samples at
+// `sampleRate`.
+class SinkRecording {
+public:
+    explicit SinkRecording(int sampleRate) : sampleRate_(sampleRate) {
+        std::string folder = (std::filesystem::temp_directory_path() / "kit-record-XXXXXX").string();
+        if (!mkdtemp(folder.data()))
+            return;
+        folder_ = folder;
+        const std::string file = folder_ + "/monitor.raw";
+        const std::string rate = "--rate=" + std::to_string(sampleRate);
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(out, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execlp("parec", "parec", "--device=kit_test.monitor", "--format=s16le", "--channels=1",
+                   rate.c_str(), "--latency-msec=20", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~SinkRecording() {
+        stop();
+        std::error_code ec;
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_, ec);
+    }
+    // Whether the monitor's sound has begun to reach the file: a sink that has just been given
+    // a recording stream takes a moment to play at its new pace, which is not the speech's doing.
+    bool flowing() const {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(folder_ + "/monitor.raw", ec);
+        return pid_ > 0 && !ec && size >= static_cast<std::uintmax_t>(sampleRate_) / 5; // 0.1 s
+    }
+    std::vector<std::int16_t> stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        std::ifstream in(folder_ + "/monitor.raw", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+
+private:
+    int sampleRate_;
+    std::string folder_;
+    pid_t pid_ = -1;
+};
+
+// The stretches of sound, in seconds from the start of the samples: 10 ms frames louder than
+// a whisper, joined across the pauses between words (shorter than `gap`).
+struct Stretch {
+    double from, to;
+};
+std::vector<Stretch> audibleStretches(const std::vector<std::int16_t>& samples, int sampleRate, double gap) {
+    const std::size_t frame = static_cast<std::size_t>(sampleRate) / 100;
+    std::vector<Stretch> stretches;
+    for (std::size_t start = 0; start + frame <= samples.size(); start += frame) {
+        double energy = 0;
+        for (std::size_t i = start; i < start + frame; ++i)
+            energy += double(samples[i]) * samples[i];
+        if (energy / frame < 300.0 * 300.0)
+            continue;
+        const double from = double(start) / sampleRate, to = double(start + frame) / sampleRate;
+        if (!stretches.empty() && from - stretches.back().to < gap)
+            stretches.back().to = to;
+        else
+            stretches.push_back({from, to});
+    }
+    return stretches;
+}
+
 } // namespace
 
 TEST_F(WithSoundServer, VolumeFollowsTheDefaultSink) {
@@ -146,6 +229,73 @@ TEST_F(WithSoundServer, SpeechGoesThroughItAtItsPace) {
     EXPECT_EQ(events.back().kind, SpeechRecorder::Kind::finished);
     const double sound = static_cast<double>(report.sampleCount) / report.sampleRate;
     EXPECT_GE(events.back().seconds - events.front().seconds, sound - 0.05);
+}
+
+// One synthesizer, as a screen keeps it, speaking form after form: every one is heard whole, and
+// its words and end come at the pace of its sound.
+TEST_F(WithSoundServer, EveryUtteranceInARowOnOneSynthesizerIsHeardAtItsPace) {
+    if (std::system("command -v parec >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "parec is not installed: the sink cannot be recorded";
+    ASSERT_TRUE(pactl("set-sink-mute kit_test 0"));
+    ASSERT_TRUE(pactl("set-sink-volume kit_test 100%"));
+    // Six in a row: a fault that silenced every third sound of a kept output shows twice.
+    const std::vector<std::string> texts = {"je me lève",       "tu te lèves",     "il ou elle se lève",
+                                            "nous nous levons", "vous vous levez", "ils ou elles se lèvent"};
+    const int recordingRate = 22050;
+    using Clock = std::chrono::steady_clock;
+    std::vector<kit::SpeechSynthesizer::PlaybackReport> reports;
+    std::vector<Clock::time_point> handedOver;
+    kit::SpeechSynthesizer::setPlaybackObserverForTesting(
+        [&](const kit::SpeechSynthesizer::PlaybackReport& r) {
+            reports.push_back(r);
+            handedOver.push_back(Clock::now());
+        });
+    struct ForgetObserver {
+        ~ForgetObserver() { kit::SpeechSynthesizer::setPlaybackObserverForTesting(nullptr); }
+    } forgetObserver;
+    SinkRecording recording(recordingRate);
+    ASSERT_TRUE(waitUntil([&] { return recording.flowing(); }, 10000)) << "parec did not start";
+    kit::MainQueue::runFor(0.3);
+
+    kit::SpeechSynthesizer synthesizer;
+    SpeechRecorder recorder;
+    synthesizer.setDelegate(&recorder);
+    std::vector<kit::SpeechUtterancePtr> spoken;
+    std::vector<Clock::time_point> finishedAt;
+    for (const auto& text : texts) {
+        auto u = test::frenchUtterance(text);
+        spoken.push_back(u);
+        synthesizer.speak(u);
+        ASSERT_TRUE(waitUntil([&] { return recorder.ended(u); })) << text;
+        finishedAt.push_back(Clock::now());
+        // A silence between the forms, so that each is a stretch of its own in the recording.
+        kit::MainQueue::runFor(0.5);
+    }
+    const auto heard = audibleStretches(recording.stop(), recordingRate, 0.3);
+
+    ASSERT_EQ(reports.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        const auto& report = reports[i];
+        EXPECT_TRUE(report.audioDevice);
+        const double sound = double(report.sampleCount) / report.sampleRate;
+        const double took = std::chrono::duration<double>(finishedAt[i] - handedOver[i]).count();
+        EXPECT_GE(took, sound - 0.05);
+        EXPECT_LE(took, sound + 0.5) << "the end came late";
+        const auto events = recorder.of(spoken[i]);
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(events.back().kind, SpeechRecorder::Kind::finished);
+        EXPECT_GT(events[events.size() - 2].seconds - events.front().seconds, 0.2 * sound)
+            << "the words came all at once";
+    }
+    // Each form is one stretch of sound in what the sink played, as long as its samples' own.
+    ASSERT_EQ(heard.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto own = audibleStretches(*reports[i].samples, reports[i].sampleRate, 0.3);
+        ASSERT_FALSE(own.empty());
+        const double expected = own.back().to - own.front().from;
+        EXPECT_NEAR(heard[i].to - heard[i].from, expected, 0.1) << texts[i];
+    }
 }
 
 TEST_F(WithSoundServer, OnceItIsGoneTheVolumeIsUnknownAndSpeechGoesOnByTheClock) {

@@ -173,7 +173,7 @@ TEST(SpeechSynthesizer, RangesInOrderThenFinished) {
         std::vector<std::string> words; // in order, among those reported
         bool frenchVoice = true;
     } cases[] = {
-        {kRoadText, {"nous", "nous", "serions", "levé", "e", "s"}},
+        {kRoadText, {"nous", "nous", "serions", "levé(e)s"}},
         {"il ou elle parle", {"il", "ou", "elle", "parle"}},
         {" parlé", {"parlé"}},      // an empty pronoun: the text starts with the space
         {"j’ aime", {"j", "aime"}}, // the typographic apostrophe joins nothing
@@ -213,6 +213,55 @@ TEST(SpeechSynthesizer, RangesInOrderThenFinished) {
     ASSERT_TRUE(waitUntil([&] { return recorder.ended(u); }));
     const auto events = recorder.of(u);
     EXPECT_EQ(events[events.size() - 2].range, (kit::SpeechRange{14, 3}));
+}
+
+// A gender or number mark in brackets inside a word is read as the masculine, which sounds the
+// same ("levé(e)s" as "levés", not "levé e esse"); the ranges still point into the text as
+// written, whole words with their marks.
+TEST(SpeechSynthesizer, TheFrenchVoiceReadsAMarkInBracketsAsTheMasculine) {
+    const struct {
+        std::string text;
+        std::string readAs;
+        std::vector<std::string> words; // the ranges reported, in order
+    } cases[] = {
+        {kRoadText, "nous nous serions levés", {"nous", "nous", "serions", "levé(e)s"}},
+        {"tu t'es assis(e)", "tu t'es assis", {"tu", "t", "assis(e)"}},
+        // Counted in UTF-16 past the mark and the emoji's two units (the engine marks a word at
+        // the space after the emoji).
+        {"vous vous êtes assis(es) 😀 là",
+         "vous vous êtes assis 😀 là",
+         {"vous", "vous", "êtes", "assis(es)", "😀", " ", "là"}},
+        {"ils ou elles se sont levé(e)s",
+         "ils ou elles se sont levés",
+         {"ils", "ou", "elles", "se", "sont", "levé(e)s"}},
+        {"elles sont allées", "elles sont allées", {"elles", "sont", "allées"}},
+    };
+    std::map<kit::SpeechUtterancePtr, kit::SpeechSynthesizer::PlaybackReport> reports;
+    kit::SpeechSynthesizer::setPlaybackObserverForTesting(
+        [&](const kit::SpeechSynthesizer::PlaybackReport& report) { reports[report.utterance] = report; });
+    kit::SpeechSynthesizer synthesizer;
+    SpeechRecorder recorder;
+    synthesizer.setDelegate(&recorder);
+    for (const auto& c : cases) {
+        // The fastest rate keeps the test short; both are read at the same one.
+        auto u = test::frenchUtterance(c.text, 2);
+        auto reading = test::frenchUtterance(c.readAs, 2);
+        synthesizer.speak(reading);
+        ASSERT_TRUE(waitUntil([&] { return reports.count(reading) > 0; })) << c.readAs;
+        synthesizer.stopSpeaking(kit::SpeechBoundary::immediate);
+        synthesizer.speak(u);
+        ASSERT_TRUE(waitUntil([&] { return recorder.ended(u); })) << c.text;
+        ASSERT_EQ(recorder.of(u).back().kind, Kind::finished) << c.text;
+        EXPECT_EQ(u->speechString(), c.text);
+        // The engine's voice varies a little from one run to the next: the same reading lasts
+        // about as long, where "e esse" would add a syllable or two.
+        EXPECT_NEAR(double(reports[u].sampleCount), double(reports[reading].sampleCount),
+                    0.04 * double(reports[reading].sampleCount))
+            << c.text << " is not read as " << c.readAs;
+        EXPECT_EQ(recorder.words(u), c.words) << c.text;
+        expectRangesInsideText(recorder, u);
+    }
+    kit::SpeechSynthesizer::setPlaybackObserverForTesting(nullptr);
 }
 
 TEST(SpeechSynthesizer, StopThenSpeakCancelsBeforeTheNewUtteranceWhichFinishes) {

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/MainQueue.h"
 #include "kit/media/detail/MediaLibrary.h"
+#include "kit/media/detail/SpeechReading.h"
 #include "kit/media/detail/SynthesisWorker.h"
 #include "kit/media/detail/Utf16Index.h"
 
@@ -28,12 +29,13 @@ constexpr double stallSeconds = 2.0;
 
 bool gToldNoOutput = false;
 
-std::string voiceIdentifierFor(const SpeechUtterance& utterance) {
+// Null: the engine's default voice.
+const SpeechSynthesisVoice* voiceFor(const SpeechUtterance& utterance) {
     if (utterance.voice())
-        return utterance.voice()->identifier();
+        return &*utterance.voice();
     static const std::optional<SpeechSynthesisVoice> fallback =
         SpeechSynthesisVoice::voiceWithLanguage(SpeechSynthesisVoice::currentLanguageCode());
-    return fallback ? fallback->identifier() : std::string();
+    return fallback ? &*fallback : nullptr;
 }
 
 } // namespace
@@ -45,6 +47,8 @@ struct SpeechSynthesizer::State : std::enable_shared_from_this<State> {
     SpeechSynthesizer* owner = nullptr; // null once the synthesizer has gone
     SpeechSynthesizerDelegate* delegate = nullptr;
     SpeechUtterancePtr current;
+    // What the engine reads for the current utterance.
+    SpeechReading reading;
     std::deque<SpeechUtterancePtr> queued;
     // Changes whenever the current utterance changes or ends: results and ticks of an older
     // one are recognised and dropped.
@@ -92,8 +96,10 @@ void SpeechSynthesizer::State::start(SpeechUtterancePtr utterance) {
         });
         return;
     }
-    SynthesisRequest request{current->speechString(), voiceIdentifierFor(*current), current->rateFactor(),
-                             cancelled};
+    const SpeechSynthesisVoice* voice = voiceFor(*current);
+    reading = SpeechReading(current->speechString(), voice ? voice->language() : std::string());
+    SynthesisRequest request{reading.text(), voice ? voice->identifier() : std::string(),
+                             current->rateFactor(), cancelled};
     SynthesisWorker::shared().post([weak, forGeneration, backend, request = std::move(request)] {
         auto result = std::make_shared<SynthesisResult>(backend->synthesize(request));
         if (request.cancelled->load())
@@ -115,17 +121,17 @@ void SpeechSynthesizer::State::synthesized(std::uint64_t forGeneration, Synthesi
     }
     samples = result.samples;
     sampleRate = result.sampleRate;
-    // The engine counts code points from 1; the platform reports UTF-16 code units from 0. A word
-    // at position 0 is one the engine could not place in the text (it marks the end of some
-    // elisions so): it has no range to report.
-    const Utf16Index index(current->speechString());
+    // The engine counts code points of its reading from 1; the platform reports UTF-16 code
+    // units of the utterance's own text from 0. A word at position 0 is one the engine could not
+    // place in the text (it marks the end of some elisions so): it has no range to report.
+    const Utf16Index index(reading.text());
     words.clear();
     for (const auto& word : result.words) {
         if (word.textPosition < 1)
             continue;
         const int location = index.offsetOf(word.textPosition - 1);
         const int end = index.offsetOf(word.textPosition - 1 + std::max(word.textLength, 0));
-        words.push_back({word.sampleOffset, {location, end - location}});
+        words.push_back({word.sampleOffset, reading.originalRange({location, end - location})});
     }
     nextWord = 0;
 

@@ -14,13 +14,13 @@ bool QtAudioOutput::start(std::shared_ptr<const Samples> samples, int sampleRate
     format.setSampleRate(sampleRate);
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
-    if (!sink_ || sampleRate != sampleRate_) {
-        if (!device_.isFormatSupported(format))
-            return false;
-        sink_ = std::make_unique<QAudioSink>(device_, format);
-        sink_->setBufferSize(format.bytesForDuration(bufferMicroseconds));
-        sampleRate_ = sampleRate;
-    }
+    if (!device_.isFormatSupported(format))
+        return false;
+    // A new sink for every sound: on PulseAudio a sink started again after a stop plays only
+    // the first moment of some sounds, then reports no progress until the stall guard gives up.
+    sink_ = std::make_unique<QAudioSink>(device_, format);
+    sink_->setBufferSize(format.bytesForDuration(bufferMicroseconds));
+    sampleRate_ = sampleRate;
     samples_ = std::move(samples);
     // A view of the samples, not a copy: samples_ keeps them alive while the sink reads.
     buffer_.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(samples_->data()),
@@ -40,6 +40,7 @@ std::optional<std::int64_t> QtAudioOutput::playedSamples() {
 void QtAudioOutput::stop() {
     if (sink_)
         sink_->stop();
+    sink_.reset();
     buffer_.close();
     buffer_.setData(QByteArray());
     samples_.reset();
