@@ -313,7 +313,9 @@ void VerbDetailTableViewController::loadSelectedVerb() {
             requestStoreReview();
             defaults.setBool(SettingsKeys::asked_for_review, true);
         }
-        defaults.setInteger(SettingsKeys::number_of_verbs_viewed, views);
+        // Rewriting the settings file need not hold up the opening; a count lost in a crash only
+        // puts the review request off by a view.
+        defaults.setIntegerWrittenLater(SettingsKeys::number_of_verbs_viewed, views);
     }
     bool record = false;
     queue->withDatabase([&](kit::DatabaseHandle& db) {
