@@ -1,5 +1,6 @@
 // The conjugation screen: opening a verb (the screen made from the storyboard, the verb loaded
-// from the real verbs.db with its history record, the first layout of the table and the cards),
+// from the real verbs.db, the first layout of the table and the cards; and up to its history
+// record, which follows at the next turn of the event loop),
 // a change of mood, and a play tap up to the first samples handed to the sound output. Each is
 // beside a reference measured in the same run: the storyboard's screen without a verb, and the
 // synthesizer speaking the same text on its own.
@@ -9,6 +10,7 @@
 #include "kit/data/DatabaseQueue.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/media/SpeechSynthesizer.h"
 #include "kit/storyboard/Storyboard.h"
@@ -141,6 +143,33 @@ BENCHMARK(BM_OpenVerb)
     ->Args({420, 1})
     ->Args({1100, 0})
     ->ArgNames({"width", "history"})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// The same opening with the history on, up to the announcement of the recorded verb: the first
+// layout, then the history's durable commit queued for the next turn of the event loop. What the
+// user waits for is the first layout (above); this is the whole of the work an opening costs.
+void BM_OpenVerbUntilRecorded(benchmark::State& state) {
+    kit::Window window;
+    window.resize({1100, 720});
+    window.makeKeyAndVisible();
+    bool announced = false;
+    auto token = kit::NotificationCenter::defaultCenter().addObserver(
+        "VerbViewed", [&](const kit::Notification&) { announced = true; });
+    for (auto _ : state) {
+        state.PauseTiming();
+        settle(window);
+        announced = false;
+        state.ResumeTiming();
+        auto opened = open(window, seLever());
+        // The queued work alone, not the paint that the next turn would also do.
+        while (!announced)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+    kit::NotificationCenter::defaultCenter().removeObserver(token);
+}
+BENCHMARK(BM_OpenVerbUntilRecorded)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

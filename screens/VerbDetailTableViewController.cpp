@@ -11,6 +11,7 @@
 #include "kit/foundation/Error.h"
 #include "kit/foundation/JSONSerialization.h"
 #include "kit/foundation/LocalizedString.h"
+#include "kit/foundation/MainQueue.h"
 #include "kit/foundation/ProcessInfo.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/media/AudioSession.h"
@@ -312,10 +313,31 @@ void VerbDetailTableViewController::loadSelectedVerb() {
             requestStoreReview();
             defaults.setBool(SettingsKeys::asked_for_review, true);
         }
-        defaults.setInteger(SettingsKeys::number_of_verbs_viewed, views);
+        // Rewriting the settings file need not hold up the opening; a count lost in a crash only
+        // puts the review request off by a view.
+        defaults.setIntegerWrittenLater(SettingsKeys::number_of_verbs_viewed, views);
     }
-    queue->withDatabase([&](kit::DatabaseHandle& db) { loadConjugations(db, *verb); });
-    kit::NotificationCenter::defaultCenter().post(kVerbViewed, {}, kit::UserInfo{{"verb", verb}});
+    bool record = false;
+    queue->withDatabase([&](kit::DatabaseHandle& db) {
+        record = loadConjugations(db, *verb) &&
+                 kit::UserDefaults::standard().boolValue(SettingsKeys::UseHistory, true);
+        db.close();
+    });
+    auto announce = [verb] {
+        kit::NotificationCenter::defaultCenter().post(kVerbViewed, {}, kit::UserInfo{{"verb", verb}});
+    };
+    if (!record)
+        return announce();
+    // The history's commit waits for its disk; it runs at the next turn of the main loop, after
+    // the screen's first layout. The verb is announced once it is recorded, so that the history
+    // list reloading on the announcement finds it. The screen may be gone by then.
+    kit::MainQueue::async([queue = queue, verb, announce] {
+        queue->withDatabase([&](kit::DatabaseHandle& db) {
+            recordInHistory(db, *verb);
+            db.close();
+        });
+        announce();
+    });
 }
 
 void VerbDetailTableViewController::requestStoreReview() {
@@ -328,11 +350,11 @@ void VerbDetailTableViewController::requestStoreReview() {
     }
 }
 
-void VerbDetailTableViewController::loadConjugations(kit::DatabaseHandle& db, Verb& verb) {
+bool VerbDetailTableViewController::loadConjugations(kit::DatabaseHandle& db, Verb& verb) {
     auto fail = [&db] {
         kit::CrashReporter::shared().log(kConjugationFailure,
                                          {db.lastErrorMessage(), std::int64_t(db.lastErrorCode())});
-        db.close();
+        return false;
     };
     try {
         const auto query = VerbQueries::verbForms(verb.id);
@@ -360,9 +382,7 @@ void VerbDetailTableViewController::loadConjugations(kit::DatabaseHandle& db, Ve
     } catch (const kit::DatabaseError&) {
         return fail();
     }
-    if (kit::UserDefaults::standard().boolValue(SettingsKeys::UseHistory, true))
-        recordInHistory(db, verb);
-    db.close();
+    return true;
 }
 
 void VerbDetailTableViewController::recordInHistory(kit::DatabaseHandle& db, const Verb& verb) {

@@ -136,8 +136,9 @@ public:
                                          const kit::SpeechUtterancePtr& utterance) override;
 
 private:
-    void loadConjugations(kit::DatabaseHandle& handle, Verb& verb);
-    void recordInHistory(kit::DatabaseHandle& handle, const Verb& verb);
+    // True when the forms were read (only then is the view recorded in the history).
+    bool loadConjugations(kit::DatabaseHandle& handle, Verb& verb);
+    static void recordInHistory(kit::DatabaseHandle& handle, const Verb& verb);
     void requestStoreReview();
     // What the table's section count and the cards' item count both do first.
     void showVerbPresence();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,23 @@ TEST(JSContextTest, EveryExceptionReachesTheHandlerAndEvaluationGoesOn) {
     EXPECT_EQ(reported[1], "Error: second");
     EXPECT_EQ(reported[2].rfind("SyntaxError", 0), 0u) << reported[2];
     EXPECT_EQ(seen, &context);
+}
+
+// The contexts share one engine; what a script defines or changes stays in its own context,
+// whether that one is still alive or already gone.
+TEST(JSContextTest, EveryContextStartsWithAGlobalObjectOfItsOwn) {
+    const char* meddle = "var Mustache = { render: () => 'stale' }; leaked = 1; "
+                         "Array.prototype.join = () => 'changed'; Object.prototype.extra = 2;";
+    const char* probe = "[typeof Mustache, typeof leaked, [1, 2].join('+'), typeof ({}).extra].join(' ')";
+    const std::string fresh = "undefined undefined 1+2 undefined";
+    auto first = std::make_unique<kit::JSContext>();
+    first->evaluateScript(meddle);
+    EXPECT_EQ(first->evaluateScript("[1, 2].join('+')").toString(), "changed");
+    kit::JSContext alongside;
+    EXPECT_EQ(alongside.evaluateScript(probe).toString(), fresh);
+    first.reset();
+    kit::JSContext after;
+    EXPECT_EQ(after.evaluateScript(probe).toString(), fresh);
 }
 
 TEST(JSContextTest, ExceptionsWithoutHandlerAreSwallowed) {

@@ -133,6 +133,33 @@ TEST(UserDefaults, PersistsEveryTypeAndRemovals) {
     EXPECT_EQ(reread.objectForKey("gone"), std::nullopt);
 }
 
+TEST(UserDefaults, AValueWrittenLaterIsReadAtOnceAndReachesTheFileWithTheNextWrite) {
+    test::TemporaryFolder folder;
+    const std::string path = folder.file("prefs.plist");
+    auto stored = [&] { return kit::UserDefaults(path).integerForKey("count"); };
+    {
+        kit::UserDefaults defaults(path);
+        defaults.setIntegerWrittenLater("count", 1);
+        defaults.setIntegerWrittenLater("count", 2);
+        EXPECT_EQ(defaults.integerForKey("count"), 2);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        kit::MainQueue::runFor(0);
+        EXPECT_EQ(stored(), 2) << "at the next turn";
+
+        defaults.setIntegerWrittenLater("count", 3);
+        defaults.setBool("other", true);
+        EXPECT_EQ(stored(), 3) << "with a change written through";
+        std::filesystem::remove(path);
+        kit::MainQueue::runFor(0);
+        EXPECT_FALSE(std::filesystem::exists(path)) << "nothing was left to write";
+
+        defaults.setIntegerWrittenLater("count", 4);
+    }
+    EXPECT_EQ(stored(), 4) << "when the store goes";
+    kit::MainQueue::runFor(0); // the gone store's turn comes and touches nothing
+    EXPECT_EQ(stored(), 4);
+}
+
 TEST(UserDefaults, CorruptFileIsMovedAsideAndStoreStartsEmpty) {
     for (const std::string& damaged : {std::string("<plist><dict><key>broken"), nestedXml(50'000)}) {
         test::TemporaryFolder folder;

@@ -191,6 +191,24 @@ TEST_F(VerbLoading, AViewReplacesTheVerbsHistoryRowAndAnnouncesItWithEverythingI
     EXPECT_EQ(test::querySql(db.path, "SELECT count(*) FROM history WHERE verbid = 5")[0][0], "1");
 }
 
+TEST_F(VerbLoading, TheHistoryIsRecordedAtTheNextTurnAlsoWhenTheScreenIsAlreadyGone) {
+    test::VerbsDatabase db(earlierViews(2));
+    auto verb = db.verb("parler");
+    std::vector<std::string> announced;
+    auto token = kit::NotificationCenter::defaultCenter().addObserver(
+        "VerbViewed", [&](const kit::Notification&) { announced.push_back(history(db).front()[0]); });
+    {
+        auto loaded = test::loadConjugationScreen(verb, db.queue, false, false);
+        EXPECT_FALSE(verb->indicatifPresent.empty()) << "the forms are read at once";
+        EXPECT_EQ(history(db).size(), 2u) << "the disk write waits for the screen's first layout";
+        EXPECT_TRUE(announced.empty()) << "announced only once recorded";
+    }
+    kit::MainQueue::runFor(0);
+    kit::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(history(db).size(), 3u);
+    EXPECT_EQ(announced, std::vector<std::string>{"5"}) << "the history list finds the verb on top";
+}
+
 TEST_F(VerbLoading, TheHistoryKeepsTheNewestFiftyOneRows) {
     FixedClock clock(kReferenceDate + 1000);
     {

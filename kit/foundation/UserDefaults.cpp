@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/MainQueue.h"
 #include "kit/foundation/PropertyList.h"
 
 #include <cmath>
@@ -38,6 +39,24 @@ UserDefaults::UserDefaults(std::string filePath) : filePath_(std::move(filePath)
     load();
 }
 
+UserDefaults::~UserDefaults() {
+    if (writePending_)
+        write();
+}
+
+UserDefaults& UserDefaults::operator=(UserDefaults&& other) {
+    // Each store keeps its own token: a write left for later belongs to the store that left it.
+    filePath_ = std::move(other.filePath_);
+    values_ = std::move(other.values_);
+    lastWriteFailure_ = std::move(other.lastWriteFailure_);
+    writePending_ = false;
+    if (other.writePending_) {
+        other.writePending_ = false;
+        write();
+    }
+    return *this;
+}
+
 void UserDefaults::load() {
     values_.clear();
     if (filePath_.empty() || !std::filesystem::exists(filePath_))
@@ -55,6 +74,7 @@ void UserDefaults::load() {
 }
 
 bool UserDefaults::write() const {
+    writePending_ = false; // the whole store goes out: a write left for later has nothing left
     if (filePath_.empty())
         return false;
     std::error_code ec;
@@ -155,6 +175,17 @@ void UserDefaults::set(const std::string& key, Value value) {
     write();
 }
 
+void UserDefaults::setIntegerWrittenLater(const std::string& key, std::int64_t value) {
+    values_[key] = Value(value);
+    if (writePending_)
+        return;
+    writePending_ = true;
+    MainQueue::async([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.lock() && writePending_)
+            write();
+    });
+}
+
 void UserDefaults::removeObjectForKey(const std::string& key) {
     if (values_.erase(key))
         write();
@@ -170,6 +201,7 @@ void UserDefaults::resetForTesting(const std::string& filePath) {
     filePath_ = filePath;
     values_.clear();
     lastWriteFailure_.clear();
+    writePending_ = false;
 }
 
 } // namespace kit

@@ -2,18 +2,24 @@
 
 #include "kit/foundation/Value.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace kit {
 
 // The app's settings store: one typed value per key, kept as a property list in the
-// container's Library/Preferences folder. Every change is written through atomically.
+// container's Library/Preferences folder. Every change is written through atomically, except
+// those left for the next turn of the main loop (`setIntegerWrittenLater`).
 class UserDefaults {
 public:
     static UserDefaults& standard();
 
     explicit UserDefaults(std::string filePath);
+    // Writes what was left for later.
+    ~UserDefaults();
+    // Takes over the other store's file and values; what it left for later is written now.
+    UserDefaults& operator=(UserDefaults&& other);
 
     // The stored object, or nothing.
     std::optional<Value> objectForKey(const std::string& key) const;
@@ -36,6 +42,10 @@ public:
     void setInteger(const std::string& key, std::int64_t value) { set(key, Value(value)); }
     void setDouble(const std::string& key, double value) { set(key, Value(value)); }
     void setString(const std::string& key, std::string value) { set(key, Value(std::move(value))); }
+    // For a value that changes often and may be lost in a crash, such as a counter: readers see it
+    // at once, the file gets it at the next turn of the main loop, in one write with every other
+    // such change of that turn (or earlier, with any other change).
+    void setIntegerWrittenLater(const std::string& key, std::int64_t value);
     void removeObjectForKey(const std::string& key);
     // Writes the store to disk; false when the write failed.
     bool synchronize();
@@ -55,6 +65,9 @@ private:
     std::string filePath_;
     Dictionary values_;
     mutable std::string lastWriteFailure_;
+    mutable bool writePending_ = false;
+    // Held by the store, watched by the write it has left for later.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace kit

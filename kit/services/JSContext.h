@@ -28,7 +28,8 @@ private:
     std::shared_ptr<const ScriptValue> value_;
 };
 
-// A JavaScript virtual machine with its own global object, over JavaScriptCore.
+// A JavaScript context with its own global object, over JavaScriptCore. The contexts share
+// one engine, which keeps what it compiled; no script sees another context's globals.
 // Modern syntax (template literals, arrow functions, ...) is accepted. The engine is a
 // module of its own, loaded when the first context is made (see ModuleLoader); where it
 // cannot be loaded, every script throws an error that names the reason.

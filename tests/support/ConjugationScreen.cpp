@@ -78,7 +78,8 @@ bool ConjugationScreen::saveScreenshot(const std::string& name) {
     return window.widget()->grab().save(QString::fromStdString(folder + "/" + name + ".png"));
 }
 
-LoadedScreen loadConjugationScreen(VerbPtr verb, std::shared_ptr<kit::DatabaseQueue> queue, bool peeking) {
+LoadedScreen loadConjugationScreen(VerbPtr verb, std::shared_ptr<kit::DatabaseQueue> queue, bool peeking,
+                                   bool runPendingWork) {
     registerStoryboardClasses();
     LoadedScreen loaded;
     loaded.navigation = kit::Storyboard::named("Main")->instantiateViewController("detailNavigation");
@@ -88,6 +89,8 @@ LoadedScreen loadConjugationScreen(VerbPtr verb, std::shared_ptr<kit::DatabaseQu
     loaded.screen->selectedVerb = std::move(verb);
     loaded.screen->isPeeking = peeking;
     loaded.screen->loadViewIfNeeded();
+    if (runPendingWork)
+        kit::MainQueue::runFor(0); // the history record and the announcement follow at the next turn
     return loaded;
 }
 

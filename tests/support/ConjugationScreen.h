@@ -47,13 +47,14 @@ struct ConjugationScreen {
 };
 
 // A conjugation screen made from the storyboard and handed a verb, its view loaded (and so the
-// verb loaded) but not shown.
+// verb loaded, recorded and announced) but not shown. Without `runPendingWork`, what waits for
+// the next turn of the main loop has not run yet.
 struct LoadedScreen {
     std::shared_ptr<kit::ViewController> navigation;
     VerbDetailTableViewController* screen = nullptr;
 };
 LoadedScreen loadConjugationScreen(VerbPtr verb, std::shared_ptr<kit::DatabaseQueue> queue,
-                                   bool peeking = false);
+                                   bool peeking = false, bool runPendingWork = true);
 
 // The events the analytics client has recorded since the last clear.
 struct LoggedEvent {

@@ -22,7 +22,8 @@ public:
 };
 using ScriptValuePtr = std::shared_ptr<const ScriptValue>;
 
-// A virtual machine with its own global object. Main thread only.
+// A context with its own global object, on the one virtual machine the module keeps for the
+// process. Main thread only.
 class ScriptContext {
 public:
     virtual ~ScriptContext() = default;

@@ -7,8 +7,17 @@ namespace kit {
 
 namespace {
 
+// Every context of the process lives in one group, that is one virtual machine: a context of
+// its own group would build and tear down a whole machine (heap, compiled code, regular
+// expressions) each time, which costs more than the scripts run in it. A context still has its
+// own global object, so nothing one script defines is seen by the next context.
+JSContextGroupRef sharedGroup() {
+    static JSContextGroupRef group = JSContextGroupCreate();
+    return group;
+}
+
 struct Context {
-    JSGlobalContextRef ref = JSGlobalContextCreate(nullptr);
+    JSGlobalContextRef ref = JSGlobalContextCreateInGroup(sharedGroup(), nullptr);
     Context() = default;
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
