@@ -90,7 +90,7 @@ TEST_F(SupportEmailTest, TheMailProgramGetsTheAddressTitleAndAPlainReport) {
     const std::string body = "\n\n\n----------\nApp: French Verbs\nDevice: ThinkPad X1 (LENOVO ThinkPad X1)\n"
                              "System: Debian GNU/Linux 12\nApp: 1.0.0 (1)";
     EXPECT_EQ(arguments, (std::vector<std::string>{"--utf8", "--subject", "French Verbs", "--body", body,
-                                                   "support@quorvan.com"}));
+                                                   "--to", "support@quorvan.com"}));
     EXPECT_EQ(arguments[4].find('<'), std::string::npos) << "no markup";
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
