@@ -497,7 +497,7 @@ TEST_F(ConjugationScreenTest, ExportOffersTheShareSheetAtTheExportButtonWithoutF
     kit::ActivityViewController::setSavePathProvider({});
     std::ifstream saved(folder.file("se lever.txt"));
     std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("nous nous serions levé(e)s"), std::string::npos);
+    EXPECT_NE(text.find("    nous nous     serions levé(e)s\n"), std::string::npos);
     shown.settle(0.5);
     EXPECT_EQ(screen.presentedViewController(), nullptr);
 
