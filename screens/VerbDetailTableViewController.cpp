@@ -295,6 +295,8 @@ void VerbDetailTableViewController::exportOptions(std::any) {
         std::make_shared<kit::ActivityViewController>(std::vector<kit::ActivityViewController::ActivityItem>{
             documents->text, std::make_shared<kit::MarkupPrintFormatter>(documents->html)});
     sheet->excludedActivityTypes = {kit::ActivityViewController::postToFacebook};
+    // Saved and printed files are named after the verb ("se lever.txt").
+    sheet->documentName = selectedVerb->french;
     sheet->popoverPresentationController().barButtonItem = exportBarButton;
     present(sheet, true);
 }

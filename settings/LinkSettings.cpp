@@ -11,3 +11,13 @@ std::string LinkSettings::value(const std::string& key) {
             return *text;
     return "";
 }
+
+std::optional<kit::URL> LinkSettings::linkURL(const std::string& text) {
+    auto url = kit::URL::fromString(text);
+    if (!url)
+        return std::nullopt;
+    const std::string& scheme = url->scheme();
+    if (scheme != "http" && scheme != "https" && scheme != "mailto")
+        return std::nullopt;
+    return url;
+}

@@ -352,7 +352,7 @@ void OptionsTableViewController::close() {
 }
 
 void OptionsTableViewController::openWebsite(std::any) {
-    if (auto url = kit::URL::fromString(webUrl))
+    if (auto url = LinkSettings::linkURL(webUrl))
         kit::Application::shared().openURL(*url);
 }
 

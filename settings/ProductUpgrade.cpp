@@ -23,7 +23,7 @@ std::optional<kit::URL> ProductUpgrade::storePageURL(const ProductList::Entry& e
     const std::string text = LinkSettings::value(SettingsKeys::store_address) + country + "/app/" +
                              field(entry, "storedesc") + "/id" + field(entry, "appid") +
                              "?mt=8&uo=4&at=" + LinkSettings::value(SettingsKeys::affiliate_token);
-    return kit::URL::fromString(text);
+    return LinkSettings::linkURL(text);
 }
 
 void ProductUpgrade::openStorePage(const ProductList::Entry& entry) {

@@ -10,7 +10,7 @@ class ProductUpgrade {
 public:
     // The store's address, the locale's country in lower case, "/app/", the slug, "/id",
     // the store id, "?mt=8&uo=4&at=" and the affiliate token; nothing when that text is
-    // not a URL.
+    // not a web address (LinkSettings::linkURL).
     static std::optional<kit::URL> storePageURL(const ProductList::Entry& entry);
 
     // Hands the page to the desktop's URL opener; an entry without a valid address opens

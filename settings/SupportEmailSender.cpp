@@ -54,12 +54,12 @@ void SupportEmailSender::send() {
         return;
     }
     auto& application = kit::Application::shared();
-    auto contact = kit::URL::fromString(LinkSettings::value(SettingsKeys::contact_address));
+    auto contact = LinkSettings::linkURL(LinkSettings::value(SettingsKeys::contact_address));
     if (contact && application.canOpenURL(*contact)) {
-        // The page counts as shown only once the opener has started.
+        // The page counts as shown only once the desktop says it opened it.
         std::weak_ptr<SupportEmailSender> weak = weak_from_this();
-        application.openURL(*contact, [weak](bool started) {
-            if (auto self = weak.lock(); self && !started)
+        application.openURL(*contact, [weak](bool opened) {
+            if (auto self = weak.lock(); self && !opened)
                 self->showAlert(kit::localizedString("export.email.error"),
                                 kit::localizedString("export.email.message"));
         });

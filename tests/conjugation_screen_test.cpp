@@ -490,14 +490,18 @@ TEST_F(ConjugationScreenTest, ExportOffersTheShareSheetAtTheExportButtonWithoutF
 
     // The text goes to the file, the HTML to the printer.
     test::TemporaryFolder folder;
-    kit::ActivityViewController::setSavePathProvider([&](const std::string&, const std::string&) {
+    std::string suggested;
+    kit::ActivityViewController::setSavePathProvider([&](const std::string& path, const std::string&) {
+        suggested = path;
         return std::optional<std::string>(folder.file("se lever.txt"));
     });
     sheet->performActivity(kit::ActivityViewController::saveAsText);
+    shown.settle(0.5);
     kit::ActivityViewController::setSavePathProvider({});
+    EXPECT_EQ(std::filesystem::path(suggested).filename(), "se lever.txt") << "named after the verb";
     std::ifstream saved(folder.file("se lever.txt"));
     std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("nous nous serions levé(e)s"), std::string::npos);
+    EXPECT_NE(text.find("    nous nous     serions levé(e)s\n"), std::string::npos);
     shown.settle(0.5);
     EXPECT_EQ(screen.presentedViewController(), nullptr);
 
@@ -512,6 +516,7 @@ TEST_F(ConjugationScreenTest, ExportOffersTheShareSheetAtTheExportButtonWithoutF
         return printed = true;
     });
     sheet->performActivity(kit::ActivityViewController::print);
+    shown.settle(0.5);
     kit::ActivityViewController::setPrintRunner({});
     EXPECT_TRUE(printed);
     EXPECT_GT(std::filesystem::file_size(folder.file("printed.pdf")), 1000u);

@@ -4,6 +4,7 @@
 #include "kit/foundation/MainQueue.h"
 #include "kit/services/SingleInstance.h"
 #include "kit/storyboard/Storyboard.h"
+#include "support/StandInTools.h"
 #include "support/TestEnvironment.h"
 
 #include <poll.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -206,14 +208,47 @@ TEST(Application, OpensURLsThroughTheDesktop) {
         opened.push_back(url.absoluteString());
         return true;
     });
-    bool reported = false;
+    std::optional<bool> reported;
     app.openURL(*kit::URL::fromString("https://example.org/privacy"), [&](bool ok) { reported = ok; });
-    EXPECT_TRUE(reported);
+    EXPECT_EQ(reported, std::nullopt) << "told through the main queue, never from inside the call";
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return reported.has_value(); }));
+    EXPECT_EQ(reported, true);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/privacy"}));
     app.setURLOpenerForTesting({});
 
     EXPECT_TRUE(app.canOpenURL(kit::URL::fileURLWithPath(kit::Bundle::main().resourcePath())));
     EXPECT_FALSE(app.canOpenURL(kit::URL::fileURLWithPath("/no/such/file")));
+}
+
+TEST(Application, ReportsWhatXdgOpenToldWhenItEndsAndShowsItsOutputOnlyOnFailure) {
+    struct Case {
+        std::optional<int> status; // none: no xdg-open on PATH
+        bool opened;
+        bool complaint; // its output reaches standard error
+    };
+    for (const auto& c : std::vector<Case>{{0, true, false}, {3, false, true}, {std::nullopt, false, true}}) {
+        test::StandInTools tools;
+        if (c.status)
+            tools.install("xdg-open", *c.status, "xdg-open: looked everywhere", 0.4);
+        std::optional<bool> reported;
+        testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        kit::Application::shared().openURL(*kit::URL::fromString("https://example.org/a?b=1&c"),
+                                           [&](bool opened) { reported = opened; });
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300))
+            << "the window is not held up";
+        EXPECT_EQ(reported, std::nullopt);
+        const bool told = test::runMainQueueUntil([&] { return reported.has_value(); });
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(told) << c.status.value_or(-1);
+        EXPECT_EQ(*reported, c.opened) << c.status.value_or(-1);
+        EXPECT_EQ(!errors.empty(), c.complaint) << c.status.value_or(-1) << ": " << errors;
+        if (c.status) {
+            EXPECT_EQ(errors.find("looked everywhere") != std::string::npos, c.complaint);
+            EXPECT_EQ(tools.calls("xdg-open"),
+                      (std::vector<std::vector<std::string>>{{"https://example.org/a?b=1&c"}}));
+        }
+    }
 }
 
 } // namespace

@@ -41,7 +41,8 @@ struct Recorder : kit::MailComposeViewControllerDelegate {
 std::shared_ptr<kit::MailComposeViewController> compose(const std::shared_ptr<Recorder>& recorder) {
     auto composer = std::make_shared<kit::MailComposeViewController>();
     composer->mailComposeDelegate = recorder;
-    composer->setToRecipients({"help@example.com"});
+    // The second address begins with "-", as an option would.
+    composer->setToRecipients({"help@example.com", "-n@example.com"});
     composer->setSubject("Verbes « français »");
     composer->setMessageBody("\n\nApp: One\nDevice: Two (x86_64)");
     return composer;
@@ -94,12 +95,29 @@ TEST(MailComposer, HandsTheMessageToXdgEmailAndReportsWhatTheLaunchTold) {
         }
         EXPECT_TRUE(test::runMainQueueUntil([&] { return !screen.root->presentedViewController(); }));
         if (c.status) {
-            EXPECT_EQ(tools.calls("xdg-email"),
-                      (std::vector<std::vector<std::string>>{{"--utf8", "--subject", "Verbes « français »",
-                                                              "--body", "\n\nApp: One\nDevice: Two (x86_64)",
-                                                              "help@example.com"}}));
+            EXPECT_EQ(tools.calls("xdg-email"), (std::vector<std::vector<std::string>>{
+                                                    {"--utf8", "--subject", "Verbes « français »", "--body",
+                                                     "\n\nApp: One\nDevice: Two (x86_64)", "--to",
+                                                     "help@example.com", "--to", "-n@example.com"}}));
         }
     }
+}
+
+TEST(MailComposer, AMailProgramInTheForegroundHasTheMessageLongBeforeItCloses) {
+    test::StandInTools tools;
+    tools.install("xdg-email", 0, "", 5); // stays as long as the user writes
+    Screen screen;
+    auto recorder = std::make_shared<Recorder>();
+    auto composer = compose(recorder);
+    screen.root->present(composer, true);
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return composer->isVisible(); }));
+    kit::MainQueue::runFor(1.0);
+    EXPECT_TRUE(recorder->results.empty()) << "a launch that may still fail is not taken yet";
+    ASSERT_TRUE(test::runMainQueueUntil([&] { return !recorder->results.empty(); }, 3.5))
+        << "the sheet stays up while the mail program runs";
+    EXPECT_EQ(recorder->results, std::vector<Result>{Result::sent});
+    EXPECT_EQ(recorder->error, std::nullopt);
+    EXPECT_TRUE(test::runMainQueueUntil([&] { return !screen.root->presentedViewController(); }));
 }
 
 TEST(MailComposer, CancelBeforeTheLaunchEndsIsTheOnlyReport) {

@@ -14,8 +14,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPrinter>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 namespace {
 
@@ -118,10 +124,15 @@ protected:
     test::TemporaryFolder folder;
     std::string savedTo;
     void SetUp() override {
-        kit::ActivityViewController::setSavePathProvider([this](const std::string& name, const std::string&) {
-            savedTo = folder.file(name);
-            return std::optional<std::string>(savedTo);
-        });
+        kit::ActivityViewController::setSavePathProvider(
+            [this](const std::string& suggested, const std::string&) {
+                savedTo = folder.file(std::filesystem::path(suggested).filename().string());
+                return std::optional<std::string>(savedTo);
+            });
+    }
+    void TearDown() override {
+        kit::ActivityViewController::setSavePathProvider({});
+        kit::ActivityViewController::setPrintRunner({});
     }
     static std::shared_ptr<kit::ActivityViewController> sheet() {
         return std::make_shared<kit::ActivityViewController>(
@@ -183,6 +194,86 @@ TEST_F(ShareSheet, ActivitiesWriteTheirOutputAndReportAfterDismissal) {
                                                                   {A::copyToPasteboard, true},
                                                                   {A::print, false},
                                                                   {"cancel", false}}));
+}
+
+// A home of the test's own, whose desktop names (or not) a documents folder.
+class Home {
+public:
+    Home() : oldHome_(variable("HOME")), oldConfig_(variable("XDG_CONFIG_HOME")) {
+        setenv("HOME", home_.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home_.file("config").c_str(), 1);
+        std::filesystem::create_directories(home_.file("config"));
+    }
+    ~Home() {
+        restore("HOME", oldHome_);
+        restore("XDG_CONFIG_HOME", oldConfig_);
+    }
+    std::string path(const std::string& name = "") const {
+        return name.empty() ? home_.path() : home_.file(name);
+    }
+    void nameDocumentsFolder(const std::string& name) {
+        std::ofstream(home_.file("config/user-dirs.dirs")) << "XDG_DOCUMENTS_DIR=\"$HOME/" << name << "\"\n";
+    }
+
+private:
+    static std::optional<std::string> variable(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    test::TemporaryFolder home_;
+    std::optional<std::string> oldHome_, oldConfig_;
+};
+
+TEST_F(ShareSheet, SavingAndPrintingOfferTheDocumentsNameInTheDocumentsFolderOnceTheSheetHasGone) {
+    using A = kit::ActivityViewController;
+    Home home;
+    home.nameDocumentsFolder("Papiers");
+    Screen s;
+    std::vector<std::string> suggested;
+    bool sheetShownDuringDialog = false;
+    A::setSavePathProvider([&](const std::string& path, const std::string&) {
+        suggested.push_back(path);
+        sheetShownDuringDialog |= s.root->presentedViewController() != nullptr;
+        return std::optional<std::string>();
+    });
+    A::setPrintRunner([&](QPrinter& printer) {
+        suggested.push_back(printer.docName().toStdString() + " | " + printer.outputFileName().toStdString());
+        sheetShownDuringDialog |= s.root->presentedViewController() != nullptr;
+        return false;
+    });
+    auto offer = [&](const std::string& type, const std::string& name) {
+        auto share = sheet();
+        share->documentName = name;
+        share->popoverPresentationController().sourceView = s.root->view();
+        bool reported = false;
+        share->completionWithItemsHandler = [&](std::optional<std::string>, bool) { reported = true; };
+        s.root->present(share, false);
+        share->performActivity(type);
+        EXPECT_TRUE(test::runMainQueueUntil([&] { return reported; })) << type;
+    };
+
+    // Without a printer the dialog prints to a file, named here; with one, the printer stays the default.
+    const std::string printToFile =
+        QPrinter().outputFormat() == QPrinter::PdfFormat ? home.path("Papiers/aller.pdf") : "";
+    std::filesystem::create_directories(home.path("Papiers"));
+    offer(A::saveAsText, "se lever");
+    offer(A::saveAsPDF, "s'asseoir");
+    offer(A::print, "aller");
+    std::filesystem::remove(home.path("Papiers"));
+    offer(A::saveAsText, "se lever");
+    offer(A::saveAsPDF, "");
+    offer(A::saveAsText, "a/b");
+    EXPECT_EQ(suggested,
+              (std::vector<std::string>{home.path("Papiers/se lever.txt"), home.path("Papiers/s'asseoir.pdf"),
+                                        "aller | " + printToFile, home.path("se lever.txt"),
+                                        home.path("export.pdf"), home.path("a-b.txt")}));
+    EXPECT_FALSE(sheetShownDuringDialog) << "the menu is closed before a dialog opens";
 }
 
 TEST(SideDrawer, SlidesInOverTheDimmedScreenAndClosesBeforeItsCompletion) {

@@ -395,6 +395,20 @@ TEST_F(OptionsTest, TheWebsiteOpensOnlyWhenItsAddressParses) {
     options->openWebsiteButton->performClick();
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_NE(root->presentedViewController(), nullptr) << "the screen stays";
+
+    // Only web and mail addresses go to the desktop; a file or a program is not a website.
+    for (const auto& [address, opens] :
+         std::vector<std::pair<std::string, bool>>{{"file:///etc/passwd", false},
+                                                   {"smb://server/share", false},
+                                                   {"HTTP://www.example.com/", true},
+                                                   {"mailto:hello@example.com", true}}) {
+        root->dismiss(false);
+        defaults().setString("website_address", address);
+        open();
+        opened.clear();
+        options->openWebsiteButton->performClick();
+        EXPECT_EQ(opened.size(), opens ? 1u : 0u) << address;
+    }
 }
 
 TEST_F(OptionsTest, APrototypeWithoutItsTaggedViewsShowsTheRowAsDequeued) {

@@ -81,4 +81,9 @@ TEST_F(StorePageTest, SettingsOverrideThePackageDefaultsAndTheOpenerGetsThePage)
     kit::UserDefaults::standard().setString("store_address", "not a url at all ");
     ProductUpgrade().openStorePage(sample);
     EXPECT_EQ(opened.size(), 1u);
+    // Nor does one that is not a web page.
+    kit::UserDefaults::standard().setString("store_address", "file:///usr/bin/");
+    EXPECT_EQ(ProductUpgrade::storePageURL(sample), std::nullopt);
+    ProductUpgrade().openStorePage(sample);
+    EXPECT_EQ(opened.size(), 1u);
 }

@@ -90,7 +90,7 @@ TEST_F(SupportEmailTest, TheMailProgramGetsTheAddressTitleAndAPlainReport) {
     const std::string body = "\n\n\n----------\nApp: French Verbs\nDevice: ThinkPad X1 (LENOVO ThinkPad X1)\n"
                              "System: Debian GNU/Linux 12\nApp: 1.0.0 (1)";
     EXPECT_EQ(arguments, (std::vector<std::string>{"--utf8", "--subject", "French Verbs", "--body", body,
-                                                   "support@quorvan.com"}));
+                                                   "--to", "support@quorvan.com"}));
     EXPECT_EQ(arguments[4].find('<'), std::string::npos) << "no markup";
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
@@ -132,15 +132,19 @@ TEST_F(SupportEmailTest, WithoutAMailProgramTheContactPageOpensElseTheErrorAlert
     for (const auto& c : std::vector<Case>{{"https://www.example.com/contact", true, true, false, 1},
                                            {"https://www.example.com/contact", false, true, true, 0},
                                            {"https://www.example.com/contact", true, false, true, 1},
-                                           {"not a page", true, true, true, 0}}) {
+                                           {"not a page", true, true, true, 0},
+                                           {"file:///etc/hostname", true, true, true, 0},
+                                           {"javascript:alert(1)", true, true, true, 0}}) {
         opened.clear();
         opener(c.canOpen, c.starts);
         kit::UserDefaults::standard().setString("contact_address", c.contact);
         auto sender = std::make_shared<SupportEmailSender>(root);
         sender->send();
         EXPECT_EQ(opened.size(), c.openings) << c.contact << " " << c.canOpen << c.starts;
+        // The opener's verdict comes through the main queue.
+        kit::MainQueue::runFor(0.2);
         if (c.alert) {
-            ASSERT_NE(alert(), nullptr);
+            ASSERT_NE(alert(), nullptr) << c.contact;
             EXPECT_EQ(alert()->alertTitle(), localizedString("export.email.error"));
             EXPECT_EQ(alert()->message(), localizedString("export.email.message"));
             ASSERT_EQ(alert()->actions().size(), 1u);
@@ -152,6 +156,24 @@ TEST_F(SupportEmailTest, WithoutAMailProgramTheContactPageOpensElseTheErrorAlert
         }
     }
     EXPECT_TRUE(tools.calls("xdg-email").empty());
+}
+
+TEST_F(SupportEmailTest, TheContactPageThatTheDesktopCannotOpenEndsInTheErrorAlert) {
+    tools.install("xdg-mime", 0, "");
+    kit::UserDefaults::standard().setString("contact_address", "https://www.example.com/contact");
+    for (int status : {0, 3}) {
+        // As xdg-open without a browser: a while of looking, a complaint, then status 3.
+        tools.install("xdg-open", status, status ? "xdg-open: no method available" : "", 0.3);
+        auto sender = std::make_shared<SupportEmailSender>(root);
+        sender->send();
+        EXPECT_EQ(root->presentedViewController(), nullptr) << "nothing before the desktop answers";
+        kit::MainQueue::runFor(0.8);
+        EXPECT_EQ(nextAlertTitle(),
+                  status ? std::optional(localizedString("export.email.error")) : std::nullopt)
+            << status;
+    }
+    EXPECT_EQ(tools.calls("xdg-open"), (std::vector<std::vector<std::string>>(
+                                           2, std::vector<std::string>{"https://www.example.com/contact"})));
 }
 
 TEST_F(SupportEmailTest, UnreadableFactsAndAMissingBuildNumberLeaveTheirPlaces) {

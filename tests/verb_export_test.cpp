@@ -9,6 +9,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "screens/TenseTable.h"
 #include "store/SettingsKeys.h"
+#include "support/ConjugationScreen.h"
 #include "support/TestEnvironment.h"
 
 #include <QPageSize>
@@ -16,6 +17,7 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -348,3 +350,66 @@ TEST_F(VerbExportTest, HtmlDocumentPrintsEveryFormOneMoodAPage) {
 }
 
 } // namespace
+
+namespace {
+
+// Real verbs of the build's verbs.db, their forms loaded as the conjugation screen loads them.
+std::vector<VerbPtr> loadedRealVerbs(const std::vector<std::string>& names, const std::string& appResources,
+                                     const std::string& testResources) {
+    kit::Bundle::main().setResourcePathForTesting(appResources);
+    std::vector<VerbPtr> verbs;
+    {
+        test::VerbsDatabase db;
+        for (const std::string& name : names) {
+            verbs.push_back(db.verb(name));
+            test::loadConjugationScreen(verbs.back(), db.queue);
+        }
+    }
+    kit::Bundle::main().setResourcePathForTesting(testResources);
+    kit::reloadLocalizedStringsForTesting();
+    return verbs;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST_F(VerbExportTest, TheTextDocumentSetsPronounsAndFormsInTwoColumnsPerTense) {
+    useAppResources();
+    const auto verbs =
+        loadedRealVerbs({"se lever", "s'asseoir", "manger", "avoir", "aller"}, appResources(), folder.path());
+    for (const VerbPtr& verb : verbs) {
+        SCOPED_TRACE(verb->french);
+        auto documents = VerbExport::exportVerb(*verb);
+        ASSERT_TRUE(documents);
+        const auto document = linesOf(documents->text);
+        auto line = document.begin();
+        for (const TenseTable::Tense* tense : TenseTable::allTenses()) {
+            SCOPED_TRACE(tense->captionKey);
+            line = std::find(line, document.end(), kit::localizedString(tense->captionKey));
+            ASSERT_NE(line, document.end());
+            ++line;
+            // Each pronoun in the column of the widest, two spaces before the forms; a tense
+            // without pronouns ("lève-toi", "levé") lists its forms alone.
+            std::size_t widest = 0;
+            for (const ConjugationPtr& c : tense->forms(*verb))
+                widest = std::max(widest, c->pronoun.size());
+            ASSERT_FALSE(tense->forms(*verb).empty());
+            for (const ConjugationPtr& c : tense->forms(*verb)) {
+                const std::string expected =
+                    widest == 0
+                        ? "    " + c->verb
+                        : "    " + c->pronoun + std::string(widest - c->pronoun.size() + 2, ' ') + c->verb;
+                ASSERT_NE(line, document.end());
+                EXPECT_EQ(*line++, expected);
+            }
+            EXPECT_TRUE(line == document.end() || line->empty()) << "a blank line after the tense";
+        }
+    }
+}

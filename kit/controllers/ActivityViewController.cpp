@@ -5,13 +5,16 @@
 #include "kit/ui/View.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -21,9 +24,9 @@ namespace kit {
 
 namespace {
 ActivityViewController::SavePathProvider& savePathProvider() {
-    static ActivityViewController::SavePathProvider provider = [](const std::string& name,
+    static ActivityViewController::SavePathProvider provider = [](const std::string& suggested,
                                                                   const std::string& filter) {
-        auto path = QFileDialog::getSaveFileName(nullptr, QString(), QString::fromStdString(name),
+        auto path = QFileDialog::getSaveFileName(nullptr, QString(), QString::fromStdString(suggested),
                                                  QString::fromStdString(filter));
         return path.isEmpty() ? std::nullopt : std::optional<std::string>(path.toStdString());
     };
@@ -95,13 +98,28 @@ std::string ActivityViewController::titleForActivity(const std::string& type) {
     return type;
 }
 
+std::string ActivityViewController::fileBaseName() const {
+    std::string name = documentName.empty() ? "export" : documentName;
+    // A file name holds no folder separator.
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
+}
+
+std::string ActivityViewController::suggestedPath(const std::string& extension) const {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Qt names ~/Documents when the desktop names no documents folder, whether it exists or not.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(QString::fromStdString(fileBaseName() + "." + extension)).toStdString();
+}
+
 bool ActivityViewController::run(const std::string& type) {
     if (type == copyToPasteboard) {
         QGuiApplication::clipboard()->setText(QString::fromStdString(*text()));
         return true;
     }
     if (type == saveAsText) {
-        auto path = savePathProvider()("export.txt", "Text (*.txt)");
+        auto path = savePathProvider()(suggestedPath("txt"), "Text (*.txt)");
         if (!path)
             return false;
         QFile file(QString::fromStdString(*path));
@@ -114,13 +132,19 @@ bool ActivityViewController::run(const std::string& type) {
     document.setHtml(QString::fromStdString(markup()->markupText()));
     if (type == print) {
         QPrinter printer;
+        // The print dialog offers the document's name for printing to a file. Without a printer
+        // the output goes to a file already, which can then be named in full; with one, naming
+        // the file would turn the output away from the printer.
+        printer.setDocName(QString::fromStdString(fileBaseName()));
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            printer.setOutputFileName(QString::fromStdString(suggestedPath("pdf")));
         if (!printRunner()(printer))
             return false;
         document.print(&printer);
         return true;
     }
     if (type == saveAsPDF) {
-        auto path = savePathProvider()("export.pdf", "PDF (*.pdf)");
+        auto path = savePathProvider()(suggestedPath("pdf"), "PDF (*.pdf)");
         if (!path)
             return false;
         QPrinter printer(QPrinter::HighResolution);
@@ -136,7 +160,18 @@ void ActivityViewController::performActivity(const std::string& type) {
     auto offered = availableActivities();
     if (finishing_ || std::find(offered.begin(), offered.end(), type) == offered.end())
         return;
-    finish(type, run(type));
+    finishing_ = true;
+    auto keep = std::static_pointer_cast<ActivityViewController>(shared_from_this());
+    auto perform = [keep, type] {
+        const bool completed = keep->run(type);
+        keep->finishing_ = false;
+        if (keep->completionWithItemsHandler)
+            keep->completionWithItemsHandler(type, completed);
+    };
+    if (presentingViewController())
+        dismiss(true, perform);
+    else
+        perform();
 }
 
 void ActivityViewController::cancel() {

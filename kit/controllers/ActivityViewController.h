@@ -30,19 +30,23 @@ public:
     explicit ActivityViewController(std::vector<ActivityItem> activityItems);
 
     std::vector<std::string> excludedActivityTypes;
+    // The name that saving and printing offer for the file, without extension; "export" when empty.
+    std::string documentName;
     // Called once the sheet has gone: the activity chosen (none when cancelled) and whether it finished.
     std::function<void(std::optional<std::string> activityType, bool completed)> completionWithItemsHandler;
 
     // The activities offered for the items, without the excluded ones, in the order shown.
     std::vector<std::string> availableActivities() const;
     static std::string titleForActivity(const std::string& type);
-    // Runs an offered activity, dismisses the sheet, then calls the completion handler.
+    // Dismisses the sheet (so that no file or print dialog opens over it), runs an offered
+    // activity, then calls the completion handler.
     void performActivity(const std::string& type);
     void cancel();
 
     // Where files are saved and how printing goes; the defaults ask the user with the
-    // desktop's file and print dialogs. Answer nothing to cancel.
-    using SavePathProvider = std::function<std::optional<std::string>(const std::string& suggestedName,
+    // desktop's file and print dialogs. Answer nothing to cancel. The path suggested is the
+    // document's name in the user's documents folder (the home folder when there is none).
+    using SavePathProvider = std::function<std::optional<std::string>(const std::string& suggestedPath,
                                                                       const std::string& filter)>;
     using PrintRunner = std::function<bool(QPrinter& printer)>;
     static void setSavePathProvider(SavePathProvider provider);
@@ -59,6 +63,8 @@ private:
     std::optional<std::string> text() const;
     std::shared_ptr<MarkupPrintFormatter> markup() const;
     bool run(const std::string& type);
+    std::string fileBaseName() const;
+    std::string suggestedPath(const std::string& extension) const;
     void finish(std::optional<std::string> type, bool completed);
 
     std::vector<ActivityItem> items_;

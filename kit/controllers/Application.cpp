@@ -5,11 +5,13 @@
 #include "kit/foundation/AppIdentity.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/MainQueue.h"
 #include "kit/foundation/ProcessInfo.h"
 #include "kit/services/SingleInstance.h"
 #include "kit/storyboard/Storyboard.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,6 +23,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace kit {
 
@@ -88,15 +91,43 @@ bool Application::canOpenURL(const URL& url) const {
 }
 
 void Application::openURL(const URL& url, std::function<void(bool)> completion) {
-    bool started = false;
-    if (opener_)
-        started = opener_(url);
-    else
-        // The URL goes as one argument, never through a shell.
-        started = QProcess::startDetached(QStringLiteral("xdg-open"),
-                                          {QString::fromStdString(url.absoluteString())});
-    if (completion)
-        completion(started);
+    auto report = [completion = std::move(completion)](bool opened) {
+        if (completion)
+            MainQueue::async([completion, opened] { completion(opened); });
+    };
+    if (opener_) {
+        report(opener_(url));
+        return;
+    }
+    // Owned by the application: xdg-open may run as long as the program it starts in the
+    // foreground. Its output is kept (the end of it, should that program talk a lot) for a failure.
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    auto output = std::make_shared<QByteArray>();
+    QObject::connect(process, &QProcess::readyRead, process, [process, output] {
+        constexpr qsizetype kept = 64 * 1024;
+        output->append(process->readAll());
+        if (output->size() > kept)
+            output->remove(0, output->size() - kept);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        std::cerr << "Unable to open the address: " << process->errorString().toStdString() << std::endl;
+        report(false);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, output, report](int code, QProcess::ExitStatus status) {
+                         output->append(process->readAll());
+                         const bool opened = status == QProcess::NormalExit && code == 0;
+                         if (!opened)
+                             std::cerr << output->toStdString() << std::flush;
+                         report(opened);
+                         process->deleteLater();
+                     });
+    // The URL goes as one argument, never through a shell.
+    process->start(QStringLiteral("xdg-open"), {QString::fromStdString(url.absoluteString())});
 }
 
 Scene* Application::foregroundActiveScene() const {

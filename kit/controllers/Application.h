@@ -37,7 +37,9 @@ public:
 
     // Whether some desktop application handles the URL's scheme (files: whether it exists).
     bool canOpenURL(const URL& url) const;
-    // Hands the URL to xdg-open; the completion gets whether it could be started.
+    // Hands the URL to xdg-open without waiting for it. The completion comes through the main
+    // queue and gets whether the URL was opened: xdg-open's own verdict (exit status 0) once it
+    // ends, false when it cannot be started. Its output reaches standard error only when it fails.
     void openURL(const URL& url, std::function<void(bool)> completion = {});
     // Tests watch what would be opened instead of starting programs.
     using URLOpener = std::function<bool(const URL&)>;

@@ -8,15 +8,19 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 
 namespace kit {
 
 namespace {
 
 const QString mailer = QStringLiteral("xdg-email");
+// How long xdg-email may take to fail before a launch still running counts as taken.
+constexpr int mailProgramGrace = 3000;
 
 QLabel* addLabel(QVBoxLayout* layout, QWidget* parent, const QString& text, const char* name) {
     auto* label = new QLabel(text, parent);
@@ -94,8 +98,9 @@ void MailComposeViewController::launch() {
         arguments << QStringLiteral("--subject") << QString::fromStdString(subject_);
     if (!body_.empty())
         arguments << QStringLiteral("--body") << QString::fromStdString(body_);
+    // Each address as the value of --to: one beginning with "-" is never read as an option.
     for (auto& r : recipients_)
-        arguments << QString::fromStdString(r);
+        arguments << QStringLiteral("--to") << QString::fromStdString(r);
 
     // Owned by the application, so that a composer closed early does not end the launch.
     process_ = new QProcess(QCoreApplication::instance());
@@ -130,6 +135,16 @@ void MailComposeViewController::launch() {
                          process->deleteLater();
                      });
     process->start(mailer, arguments);
+
+    // xdg-email ends at once when it fails or hands the message to a mail program that runs
+    // already; one that it starts in the foreground keeps it running until the program
+    // closes. Still running after a short while, it has got past every check it makes and the
+    // mail program has the message: that is the launch's success, not the program's exit.
+    QTimer::singleShot(std::chrono::milliseconds(mailProgramGrace), process, [weak, process] {
+        auto self = std::static_pointer_cast<MailComposeViewController>(weak.lock());
+        if (self && self->process_ == process && process->state() == QProcess::Running)
+            self->finish(MailComposeResult::sent, std::nullopt);
+    });
 }
 
 void MailComposeViewController::cancel() {

@@ -14,8 +14,10 @@ namespace kit {
 // The mail composer. The desktop writes mail in the user's own mail program: once presented,
 // the composer hands its recipients, subject and body to `xdg-email`, shows a small sheet while
 // the program starts, and tells its delegate what the launch gave: sent when the mail program
-// took the message, failed when it could not be started or refused it, cancelled when the user
-// closed the sheet first. A body is plain text, as mail programs take it from a mailto: link.
+// took the message (xdg-email ended well, or still runs a few seconds on: the program it
+// started in the foreground has the message), failed when it could not be started or refused
+// it, cancelled when the user closed the sheet first. A body is plain text, as mail programs
+// take it from a mailto: link.
 class MailComposeViewController : public ViewController {
 public:
     MailComposeViewController();
