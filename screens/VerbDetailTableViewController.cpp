@@ -574,6 +574,8 @@ VerbDetailTableViewController::cellForConjugationItem(kit::CollectionView& colle
             line.placeholder->setHidden(true);
         }
     }
+    // The lines share their width by what they now show.
+    cell->setNeedsLayout();
     return dequeued;
 }
 
