@@ -6,7 +6,21 @@
 #include "kit/ui/ProgressRing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
+
+namespace {
+// Between a pronoun and its form on one row.
+constexpr double kGap = 6;
+// Forms stay in one column while none of them has to shrink below this scale there.
+constexpr double kColumnScale = 0.9;
+// A line shrinks on one row down to this scale; a longer one puts its form under its pronoun.
+constexpr double kOneRowScale = 0.85;
+
+double measuredWidth(const kit::Label& label) {
+    return label.sizeThatFits({0, 0}).width;
+}
+} // namespace
 
 VerbCollectionViewCell::VerbCollectionViewCell() : VerbCollectionViewCell(kit::Rect{0, 0, 300, 300}) {}
 
@@ -70,6 +84,66 @@ VerbCollectionViewCell::Line VerbCollectionViewCell::line(int number) {
                 audioButton6};
     default:
         throw std::out_of_range("a card has lines 1 to 6");
+    }
+}
+
+// Each line's text goes from the end of its audio area to the line's right edge:
+// 1. when every form fits beside the card's widest pronoun, shrinking no further than
+//    kColumnScale, the forms start in one column;
+// 2. else each form follows its own pronoun, and a line too wide for its row shrinks both alike;
+// 3. a line that would shrink below kOneRowScale shows its pronoun above its form, each on the
+//    line's whole width (the labels shrink on their own should one still be too wide).
+void VerbCollectionViewCell::layoutSubviews() {
+    kit::CollectionViewCell::layoutSubviews();
+    // The audio areas' constraints decide where each line's text starts.
+    contentView()->layoutIfNeeded();
+
+    struct Text {
+        kit::Label* pronoun;
+        kit::Label* form;
+        bool shown;
+        double left;
+        LineArea area;
+        double pronounWidth, formWidth;
+    };
+    std::vector<Text> texts;
+    for (int n = 1; n <= lineCount; ++n) {
+        Line l = line(n);
+        if (!l.pronounLabel || !l.verbLabel)
+            continue;
+        auto& area = lineAreas_[std::size_t(n - 1)];
+        if (!area)
+            area = LineArea{l.verbLabel->frame().maxX(), l.pronounLabel->frame().minY(),
+                            l.pronounLabel->frame().height()};
+        texts.push_back({l.pronounLabel, l.verbLabel, !l.placeholder || !l.placeholder->isHidden(),
+                         l.pronounLabel->frame().minX(), *area, measuredWidth(*l.pronounLabel),
+                         measuredWidth(*l.verbLabel)});
+    }
+    const auto before = [](double pronounWidth) { return pronounWidth > 0 ? pronounWidth + kGap : 0; };
+    double column = 0;
+    for (const Text& t : texts)
+        if (t.shown)
+            column = std::max(column, t.pronounWidth);
+    const bool inColumn = std::all_of(texts.begin(), texts.end(), [&](const Text& t) {
+        return !t.shown || before(column) + t.formWidth * kColumnScale <= t.area.right - t.left;
+    });
+
+    for (const Text& t : texts) {
+        const double width = std::max(0.0, t.area.right - t.left);
+        double pronounWidth = inColumn ? column : t.pronounWidth;
+        if (!inColumn && before(pronounWidth) + t.formWidth > width) {
+            const double scale = (width - (pronounWidth > 0 ? kGap : 0)) / (pronounWidth + t.formWidth);
+            if (scale < kOneRowScale) {
+                const double half = std::floor(t.area.height / 2);
+                t.pronoun->setFrame({t.left, t.area.top, width, half});
+                t.form->setFrame({t.left, t.area.top + half, width, t.area.height - half});
+                continue;
+            }
+            pronounWidth = std::ceil(pronounWidth * scale);
+        }
+        const double formLeft = std::min(t.left + before(pronounWidth), t.area.right);
+        t.pronoun->setFrame({t.left, t.area.top, pronounWidth, t.area.height});
+        t.form->setFrame({formLeft, t.area.top, t.area.right - formLeft, t.area.height});
     }
 }
 

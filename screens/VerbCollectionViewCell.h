@@ -2,7 +2,9 @@
 
 #include "kit/ui/lists/CollectionViewCell.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -80,4 +82,17 @@ public:
 
     // The keyboard goes through the lines that show a form; Enter or Space plays the line.
     std::vector<KeyboardPart> keyboardParts() override;
+
+protected:
+    // Shares each line's width between its pronoun and its form by their measured widths, so that
+    // neither is cut: see the source for the steps.
+    void layoutSubviews() override;
+
+private:
+    // Where each line's text may go, as the storyboard placed its labels: the right edge, the
+    // top and the height (the left edge follows the audio area). Taken at the first layout.
+    struct LineArea {
+        double right, top, height;
+    };
+    std::array<std::optional<LineArea>, lineCount> lineAreas_;
 };

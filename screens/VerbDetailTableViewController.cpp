@@ -596,6 +596,8 @@ VerbDetailTableViewController::cellForConjugationItem(kit::CollectionView& colle
             line.placeholder->setHidden(true);
         }
     }
+    // The lines share their width by what they now show.
+    cell->setNeedsLayout();
     return dequeued;
 }
 

@@ -3,6 +3,7 @@
 #include "kit/controllers/ActivityViewController.h"
 #include "kit/controllers/NavigationController.h"
 #include "kit/controllers/SplitViewController.h"
+#include "kit/data/DatabaseHandle.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/LocalizedString.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QPrinter>
@@ -46,7 +48,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -83,6 +87,106 @@ const char* kForms = R"(
       (5, 'd', '4', 'imperatif', 4, 1), (5, 'e', '5', 'imperatif', 5, 1), (5, 'f', '6', 'imperatif', 6, 1),
       (5, 'g', '7', 'imperatif', 7, 1);
 )";
+
+// The widest lines of each tense of the real verb database, measured in the cards' fonts: the
+// widest pronoun (with its widest form), the widest form and the widest pronoun and form together,
+// then lines nearly as wide as that one, six lines at most. Every row is first measured cheaply, as
+// the sum of its characters' advances; only rows within a few pixels of the widest are measured
+// as drawn.
+std::map<std::string, std::vector<Conjugation>> widestLinesOfEachTense(const QFont& pronounFont,
+                                                                       const QFont& formFont) {
+    constexpr double kNear = 8; // more than shaping moves a text away from its advances' sum
+    struct Measure {
+        QFontMetricsF metrics;
+        std::unordered_map<char16_t, double> advances;
+        double approximate(const QString& text) {
+            double width = 0;
+            for (QChar c : text) {
+                auto [at, added] = advances.try_emplace(c.unicode(), 0);
+                if (added)
+                    at->second = metrics.horizontalAdvance(c);
+                width += at->second;
+            }
+            return width;
+        }
+    };
+    Measure pronouns{QFontMetricsF(pronounFont), {}}, forms{QFontMetricsF(formFont), {}};
+    using Row = std::pair<QString, QString>; // pronoun, form
+    // The rows whose measure is near the widest so far.
+    struct Near {
+        double widest = 0;
+        std::vector<std::pair<double, Row>> rows;
+        void offer(double width, const Row& row) {
+            if (width < widest - kNear)
+                return;
+            widest = std::max(widest, width);
+            rows.push_back({width, row});
+            if (rows.size() > 4096)
+                std::erase_if(rows, [&](const auto& near) { return near.first < widest - kNear; });
+        }
+    };
+    struct Tense {
+        std::map<QString, std::pair<double, QString>> widestFormOfPronoun;
+        Near forms, lines;
+    };
+    std::map<std::string, Tense> tenses;
+    auto db = kit::DatabaseHandle::open(kit::Bundle::main().resourcePath() + "/verbs.db");
+    auto rows = db->executeQuery("SELECT type, pronoun, verb FROM conjugation WHERE display = 1");
+    while (rows->next()) {
+        const Row row{QString::fromStdString(rows->stringForColumn("pronoun")),
+                      QString::fromStdString(rows->stringForColumn("verb"))};
+        const double p = pronouns.approximate(row.first), f = forms.approximate(row.second);
+        Tense& tense = tenses[rows->stringForColumn("type")];
+        auto& ofPronoun = tense.widestFormOfPronoun[row.first];
+        if (f >= ofPronoun.first)
+            ofPronoun = {f, row.second};
+        tense.forms.offer(f, row);
+        tense.lines.offer(p + f, row);
+    }
+
+    // The rows of a list in order of a measure as drawn, widest first.
+    auto widestFirst = [](const std::vector<Row>& list, auto measure) {
+        std::vector<std::pair<double, Row>> measured;
+        for (const Row& row : list)
+            measured.push_back({measure(row), row});
+        std::stable_sort(measured.begin(), measured.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<Row> ordered;
+        for (const auto& [width, row] : measured)
+            ordered.push_back(row);
+        return ordered;
+    };
+    auto rowsOf = [](const Near& near) {
+        std::vector<Row> list;
+        for (const auto& [width, row] : near.rows)
+            list.push_back(row);
+        return list;
+    };
+    const auto pronounWidth = [&](const Row& row) { return pronouns.metrics.horizontalAdvance(row.first); };
+    const auto formWidth = [&](const Row& row) { return forms.metrics.horizontalAdvance(row.second); };
+    std::map<std::string, std::vector<Conjugation>> widest;
+    for (auto& [type, tense] : tenses) {
+        std::vector<Row> byPronoun;
+        for (const auto& [pronoun, form] : tense.widestFormOfPronoun)
+            byPronoun.push_back({pronoun, form.second});
+        std::vector<Row> chosen;
+        auto take = [&](const std::vector<Row>& ordered, std::size_t count) {
+            for (const Row& row : ordered)
+                if (count > 0 && std::find(chosen.begin(), chosen.end(), row) == chosen.end()) {
+                    chosen.push_back(row);
+                    --count;
+                }
+        };
+        take(widestFirst(byPronoun, pronounWidth), 1);
+        take(widestFirst(rowsOf(tense.forms), formWidth), 1);
+        take(widestFirst(rowsOf(tense.lines),
+                         [&](const Row& row) { return pronounWidth(row) + formWidth(row); }),
+             4);
+        for (const auto& [pronoun, form] : chosen)
+            widest[type].push_back({pronoun.toStdString(), form.toStdString(), type, 0});
+    }
+    return widest;
+}
 
 class ConjugationScreenTest : public testing::Test {
 protected:
@@ -431,6 +535,65 @@ TEST_F(ConjugationScreenTest, CardsShowTheCaptionAndUpToSixLines) {
         std::dynamic_pointer_cast<VerbCollectionViewCell>(screen.cellForConjugationItem(cards, {0, 5}));
     EXPECT_EQ(stray->titleLabel->text(), "");
     EXPECT_TRUE(stray->progressViewPlaceholder1->isHidden());
+}
+
+// No pronoun and no form of any verb is cut on its card: the widest lines of every tense of the
+// real verb database, laid out on real cards, are each shown whole, readable and clear of the rest.
+TEST_F(ConjugationScreenTest, CardsShowTheWidestLinesOfEveryTenseWhole) {
+    test::VerbsDatabase db("");
+    auto verb = db.verb("parler");
+    test::ConjugationScreen shown(verb, db.queue, 1100);
+    shown.window.resize({1100, 1400}); // every card of a mood in sight
+    shown.settle();
+    Screen& screen = *shown.screen;
+    kit::CollectionView& cards = *screen.collectionView;
+    auto* first = dynamic_cast<VerbCollectionViewCell*>(cards.cellForItem({0, 0}).get());
+    ASSERT_NE(first, nullptr);
+    const auto widest =
+        widestLinesOfEachTense(first->pronoun1Label->font().toQFont(), first->verb1Label->font().toQFont());
+    for (const TenseTable::Tense* tense : TenseTable::allTenses()) {
+        auto lines = widest.find(tense->arrayName);
+        ASSERT_NE(lines, widest.end()) << tense->arrayName;
+        auto& forms = (*verb).*(tense->array);
+        forms.clear();
+        for (const Conjugation& line : lines->second)
+            forms.push_back(std::make_shared<Conjugation>(line));
+    }
+
+    for (int segment = 0; segment < TenseTable::moodCount; ++segment) {
+        screen.verbTypeSegmentedControl->selectSegmentByUser(segment);
+        shown.settle();
+        const auto& tenses = TenseTable::moodForSegment(segment)->tenses;
+        for (std::size_t item = 0; item < tenses.size(); ++item) {
+            auto* card = dynamic_cast<VerbCollectionViewCell*>(cards.cellForItem({0, int(item)}).get());
+            ASSERT_NE(card, nullptr) << tenses[item].arrayName;
+            const auto& forms = tenses[item].forms(*verb);
+            double above = card->titleLabel->frame().maxY();
+            for (std::size_t i = 0; i < forms.size(); ++i) {
+                auto line = card->line(int(i) + 1);
+                SCOPED_TRACE(std::string(tenses[item].arrayName) + ": " + forms[i]->pronoun + " | " +
+                             forms[i]->verb);
+                ASSERT_EQ(line.pronounLabel->text(), forms[i]->pronoun);
+                ASSERT_EQ(line.verbLabel->text(), forms[i]->verb);
+                for (kit::Label* label : {line.pronounLabel, line.verbLabel}) {
+                    const kit::Rect frame = label->frame();
+                    const double scale = label->currentFontScale();
+                    EXPECT_FALSE(label->isTruncated()) << label->text() << " in " << frame.width();
+                    EXPECT_GE(scale, 0.8) << label->text();
+                    EXPECT_LE(label->sizeThatFits({0, 0}).height * scale, frame.height() + 0.5)
+                        << label->text();
+                    // Beside the audio area, inside the card, below the lines above.
+                    EXPECT_GE(frame.minX(), line.placeholder->frame().maxX());
+                    EXPECT_LE(frame.maxX(), card->contentView()->frame().width());
+                    EXPECT_GE(frame.minY(), above);
+                }
+                // The pronoun before its form or above it, never over it.
+                const kit::Rect p = line.pronounLabel->frame(), f = line.verbLabel->frame();
+                EXPECT_TRUE(p.maxX() <= f.minX() || p.maxY() <= f.minY()) << p.maxX() << " " << f.minX();
+                above = std::max(p.maxY(), f.maxY());
+            }
+        }
+    }
 }
 
 TEST_F(ConjugationScreenTest, CardsFlowInAsManyColumnsAsFit) {

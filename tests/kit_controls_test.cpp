@@ -153,6 +153,63 @@ TEST(LabelTest, ShrinksToFitWidthNoFurtherThanTheMinimumScale) {
     EXPECT_EQ(many.text(), "Aucun favori");
 }
 
+// A form a little too wide for its label is drawn whole, shrunk by just what it needs, not at a
+// font size rounded back to the full one and cut with "…". Seen in the drawing: the ink ends at
+// the label's right edge in a letter, as tall as an "s", not in the low dots of an ellipsis.
+TEST(LabelTest, TextShrunkToFitIsDrawnWholeAtItsScale) {
+    struct End {
+        int right = -1; // the last column with ink
+        int height = 0; // the height of the ink in the last three columns
+    };
+    auto end = [](const QImage& image) {
+        End e;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qAlpha(image.pixel(x, y)) > 96)
+                    e.right = x;
+        int top = image.height(), bottom = -1;
+        for (int x = std::max(0, e.right - 2); x <= e.right; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qAlpha(image.pixel(x, y)) > 96) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        e.height = bottom - top + 1;
+        return e;
+    };
+    auto label = std::make_shared<Label>(Rect{0, 0, 400, 36});
+    label->setFont(Font::boldSystemFont(15));
+    label->setText("serions levé(e)s");
+    label->setTextColor(Color::black());
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.8);
+    const double ideal = label->sizeThatFits({0, 0}).width;
+
+    struct Case {
+        double width;
+        bool truncated;
+    };
+    // Just under the text's width, a tenth under it, and below the minimum scale.
+    for (Case c : {Case{ideal - 1, false}, Case{std::floor(ideal * 0.9), false}, Case{ideal * 0.7, true}}) {
+        label->setFrame({0, 0, c.width, 36});
+        EXPECT_EQ(label->isTruncated(), c.truncated) << c.width;
+        EXPECT_GE(label->currentFontScale(), 0.8);
+        const End drawn = end(grab(*label));
+        EXPECT_EQ(drawn.height > 4, !c.truncated)
+            << c.width << ": ink " << drawn.height << " high at the end";
+        if (!c.truncated) {
+            EXPECT_GE(drawn.right, int(c.width) - 3) << c.width;
+        }
+    }
+
+    // Without shrinking, a text wider than the label is cut; multi-line text wraps instead.
+    label->setAdjustsFontSizeToFitWidth(false);
+    label->setFrame({0, 0, ideal - 1, 36});
+    EXPECT_TRUE(label->isTruncated());
+    label->setNumberOfLines(0);
+    EXPECT_FALSE(label->isTruncated());
+}
+
 TEST(BarButtonItemTest, QtActionFollowsTheItem) {
     int taps = 0;
     auto item = std::make_shared<BarButtonItem>(Image::named("ic_favorite_toolbar_border"),

@@ -1,20 +1,26 @@
-// The home screen on the real verb database, as people look at it: each test saves a screenshot
-// under build/screenshots/.
+// The home screen and the cards on the real verb database, as people look at them: each test saves
+// a screenshot under build/screenshots/.
 #include "kit/controllers/NavigationController.h"
 #include "kit/controllers/SplitViewController.h"
 #include "kit/controllers/Window.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/SearchBar.h"
+#include "kit/ui/SegmentedControl.h"
 #include "kit/ui/TabBar.h"
+#include "kit/ui/lists/CollectionView.h"
 #include "kit/ui/lists/TableView.h"
 #include "screens/FavouritesTableViewController.h"
 #include "screens/HistoryTableViewController.h"
 #include "screens/HomeViewController.h"
 #include "screens/SearchResultsTableViewController.h"
+#include "screens/VerbCollectionViewCell.h"
+#include "screens/VerbDetailTableViewController.h"
 #include "screens/VerbListTableViewController.h"
 #include "support/AppLaunch.h"
+#include "support/FixtureDatabase.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -36,6 +42,35 @@ void save(test::AppLaunch& app, const std::string& name) {
     QDir().mkpath(QString::fromStdString(folder));
     EXPECT_TRUE(
         app.delegate->window->widget()->grab().save(QString::fromStdString(folder + "/" + name + ".png")));
+}
+
+// Opens a verb as a search result does and shows the mood's cards beside the home screen.
+VerbDetailTableViewController* openCards(test::AppLaunch& app, const std::string& french, int mood) {
+    std::string quoted;
+    for (char c : french)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    auto rows = test::querySql(app.delegate->databaseURL().path(),
+                               "SELECT _id, english FROM verb WHERE french = '" + quoted + "'");
+    if (rows.size() != 1)
+        return nullptr;
+    auto verb = std::make_shared<Verb>();
+    verb->id = std::stoll(rows[0][0]);
+    verb->french = french;
+    verb->english = rows[0][1];
+    home(app)->searchResultSelected(verb);
+    kit::MainQueue::runFor(0.5); // the column's transition
+    auto* split = dynamic_cast<kit::SplitViewController*>(app.delegate->window->rootViewController());
+    auto* top =
+        static_cast<kit::NavigationController*>(split->viewControllers().back().get())->topViewController();
+    auto* screen = dynamic_cast<VerbDetailTableViewController*>(top);
+    if (auto* nav = dynamic_cast<kit::NavigationController*>(top); !screen && nav)
+        screen = dynamic_cast<VerbDetailTableViewController*>(nav->topViewController());
+    if (!screen || screen->collectionView->isHidden())
+        return nullptr;
+    screen->verbTypeSegmentedControl->selectSegmentByUser(mood);
+    app.delegate->window->view()->layoutIfNeeded();
+    kit::MainQueue::runFor(0.05);
+    return screen;
 }
 
 struct ScreenshotTest : testing::Test {
@@ -100,6 +135,32 @@ TEST_F(ScreenshotTest, APreviewOfARowOverTheList) {
     save(*app, "preview-of-a-row");
     list.endPreview();
     kit::MainQueue::runFor(0.35);
+}
+
+// The lines the cards used to cut with "…" at the window's first size, now shown whole.
+TEST_F(ScreenshotTest, TheCardsOfAllerAndSAsseoirShowEveryLineWhole) {
+    struct Case {
+        const char* verb;
+        int mood, card, line;
+        const char* pronoun;
+        const char* form;
+        const char* screenshot;
+    };
+    for (Case c : {Case{"aller", 0, 1, 4, "nous", "sommes allé(e)s", "cards-aller"},
+                   Case{"s'asseoir", 1, 0, 4, "que nous nous", "asseyions", "cards-s-asseoir-subjunctive"}}) {
+        auto* screen = openCards(*app, c.verb, c.mood);
+        ASSERT_NE(screen, nullptr) << c.verb;
+        auto* card =
+            dynamic_cast<VerbCollectionViewCell*>(screen->collectionView->cellForItem({0, c.card}).get());
+        ASSERT_NE(card, nullptr) << c.verb;
+        auto line = card->line(c.line);
+        EXPECT_EQ(line.pronounLabel->text(), c.pronoun);
+        EXPECT_EQ(line.verbLabel->text(), c.form);
+        for (int n = 1; n <= VerbCollectionViewCell::lineCount; ++n)
+            for (kit::Label* label : {card->line(n).pronounLabel, card->line(n).verbLabel})
+                EXPECT_FALSE(label->isTruncated()) << c.verb << ": " << label->text();
+        save(*app, c.screenshot);
+    }
 }
 
 struct PhoneScreenshotTest : ScreenshotTest {

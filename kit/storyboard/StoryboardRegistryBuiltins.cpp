@@ -157,6 +157,8 @@ void StoryboardRegistry::registerBuiltins() {
                                                                     : Font::systemFont(parseNumber(*v)));
         if (auto* v = e.attribute("adjustsFontSizeToFitWidth"))
             label->setAdjustsFontSizeToFitWidth(parseBool(*v));
+        if (auto* v = e.attribute("minimumScaleFactor"))
+            label->setMinimumScaleFactor(parseNumber(*v));
         return StoryboardObject::of(label);
     });
     registerElement("button", [](const StoryboardElement& e, StoryboardBuild&) {

@@ -14,6 +14,8 @@ namespace kit {
 
 namespace {
 constexpr double kUnbounded = 1e6;
+// A text shrunk to the bounds' width fits it, whatever the rounding of the division.
+constexpr double kFitTolerance = 0.01;
 
 Qt::Alignment toQt(TextAlignment a) {
     switch (a) {
@@ -88,10 +90,10 @@ void Label::setMinimumScaleFactor(double factor) {
     setNeedsDisplay();
 }
 
-std::unique_ptr<QTextDocument> Label::makeDocument(double scale, double width) const {
+std::unique_ptr<QTextDocument> Label::makeDocument(double width) const {
     auto doc = std::make_unique<QTextDocument>();
     doc->setDocumentMargin(0);
-    doc->setDefaultFont(font_.withSize(font_.pointSize() * scale).toQFont());
+    doc->setDefaultFont(font_.toQFont());
     QTextOption option(toQt(alignment_));
     option.setWrapMode(numberOfLines_ == 1 ? QTextOption::NoWrap : QTextOption::WordWrap);
     doc->setDefaultTextOption(option);
@@ -111,7 +113,7 @@ std::unique_ptr<QTextDocument> Label::makeDocument(double scale, double width) c
             c.setPosition(std::clamp(run.location + run.length, 0, int(all.size())), QTextCursor::KeepAnchor);
             QTextCharFormat f;
             if (run.attributes.font)
-                f.setFont(run.attributes.font->withSize(run.attributes.font->pointSize() * scale).toQFont());
+                f.setFont(run.attributes.font->toQFont());
             if (run.attributes.foregroundColor)
                 f.setForeground(run.attributes.foregroundColor->toQColor());
             c.mergeCharFormat(f);
@@ -129,13 +131,23 @@ Size Label::lineExtent() const {
     return *lineExtent_;
 }
 
+double Label::idealWidth() const {
+    return attributed_ ? makeDocument(kUnbounded)->idealWidth() : lineExtent().width;
+}
+
 double Label::currentFontScale() const {
     if (!adjustsFontSize_ || text_.empty() || frame().width() <= 0)
         return 1;
-    const double ideal = attributed_ ? makeDocument(1, kUnbounded)->idealWidth() : lineExtent().width;
+    const double ideal = idealWidth();
     if (ideal <= frame().width())
         return 1;
     return std::max(minimumScaleFactor_ > 0 ? minimumScaleFactor_ : 0.01, frame().width() / ideal);
+}
+
+bool Label::isTruncated() const {
+    if (numberOfLines_ != 1 || text_.empty())
+        return false;
+    return idealWidth() * currentFontScale() > frame().width() + kFitTolerance;
 }
 
 Size Label::sizeThatFits(Size size) const {
@@ -157,7 +169,7 @@ Size Label::sizeThatFits(Size size) const {
             height = std::min(height, fm.lineSpacing() * numberOfLines_);
         return {std::ceil(std::min(r.width(), width)), std::ceil(height)};
     }
-    auto doc = makeDocument(1, width);
+    auto doc = makeDocument(width);
     double height = doc->size().height();
     if (numberOfLines_ > 1) {
         // Keep at most that many lines.
@@ -173,29 +185,35 @@ void Label::draw(QPainter& painter) {
     if (text_.empty())
         return;
     const Rect b = bounds();
+    // Shrinking scales the drawing rather than the font, whose size would be rounded to a whole
+    // pixel: the text then takes exactly the width it was shrunk to.
+    const double scale = currentFontScale();
+    const double width = b.width() / scale, height = b.height() / scale;
+    painter.save();
     if (!attributed_) {
-        const double scale = currentFontScale();
-        painter.setFont(font_.withSize(font_.pointSize() * scale).toQFont());
+        const QFont font = font_.toQFont();
+        painter.setFont(font);
         painter.setPen(textColor_ ? textColor_->toQColor() : widget()->palette().color(QPalette::WindowText));
+        painter.scale(scale, scale);
         int flags = int(toQt(alignment_)) | Qt::AlignVCenter;
         if (numberOfLines_ != 1)
             flags |= Qt::TextWordWrap;
-        const QRectF r(0, 0, b.width(), b.height());
         QString text = QString::fromStdString(text_);
-        if (numberOfLines_ == 1)
-            text = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(b.width()));
-        painter.drawText(r, flags, text);
+        if (isTruncated())
+            text = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+        painter.drawText(QRectF(0, 0, width, height), flags, text);
+        painter.restore();
         return;
     }
-    auto doc = makeDocument(currentFontScale(), b.width());
+    auto doc = makeDocument(width);
     if (numberOfLines_ == 1) {
         // One line keeps its alignment within the bounds even without a text width.
-        doc->setTextWidth(std::max(b.width(), doc->idealWidth()));
+        doc->setTextWidth(std::max(width, doc->idealWidth()));
     }
     const double h = doc->size().height();
-    painter.save();
     painter.setClipRect(QRectF(0, 0, b.width(), b.height()));
-    painter.translate(0, std::max(0.0, (b.height() - h) / 2));
+    painter.translate(0, std::max(0.0, (b.height() - h * scale) / 2));
+    painter.scale(scale, scale);
     QAbstractTextDocumentLayout::PaintContext context;
     doc->documentLayout()->draw(&painter, context);
     painter.restore();

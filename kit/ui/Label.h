@@ -41,8 +41,13 @@ public:
     double minimumScaleFactor() const { return minimumScaleFactor_; }
     void setMinimumScaleFactor(double factor);
 
-    // The scale applied to the fonts at the current width (1 unless shrinking to fit).
+    // The scale applied to the fonts at the current width (1 unless shrinking to fit). The text is
+    // drawn at exactly this scale, not at a font size rounded to a whole pixel, so a text shrunk to
+    // fit fits.
     double currentFontScale() const;
+    // Whether one-line text is cut with "…" at the current width: it is wider than the bounds even
+    // at the current scale (too wide at the minimum scale, or not shrinking at all).
+    bool isTruncated() const;
 
     Size sizeThatFits(Size size) const override;
 
@@ -51,8 +56,10 @@ protected:
 
 private:
     void changed();
-    std::unique_ptr<QTextDocument> makeDocument(double scale, double width) const;
+    std::unique_ptr<QTextDocument> makeDocument(double width) const;
     Size lineExtent() const;
+    // The text's width on one line at the full font size.
+    double idealWidth() const;
 
     std::string text_;
     std::optional<AttributedString> attributed_;
