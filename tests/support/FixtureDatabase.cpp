@@ -80,6 +80,17 @@ void createFixtureDatabase(const std::string& path, const std::vector<FixtureVer
             conj_order INTEGER, display INTEGER);
         CREATE TABLE favourite(_id INTEGER PRIMARY KEY, verbid INTEGER);
         CREATE TABLE history(_id INTEGER PRIMARY KEY, verbid INTEGER, timestamp REAL);
+        -- The search's tables of forms, kept as the builder makes them from the forms that the
+        -- tests add.
+        CREATE TABLE verb_forms(verbid INTEGER PRIMARY KEY, forms TEXT);
+        CREATE TABLE form_prefix(prefix TEXT NOT NULL, verbid INTEGER NOT NULL, PRIMARY KEY(prefix, verbid))
+            WITHOUT ROWID;
+        CREATE TRIGGER conjugation_search_tables AFTER INSERT ON conjugation BEGIN
+            INSERT OR REPLACE INTO verb_forms SELECT NEW.verbid, char(10) || group_concat(verb, char(10)) ||
+                char(10) FROM (SELECT DISTINCT verb FROM conjugation WHERE verbid = NEW.verbid);
+            INSERT OR IGNORE INTO form_prefix VALUES (lower(substr(NEW.verb, 1, 1)), NEW.verbid),
+                (lower(substr(NEW.verb, 1, 2)), NEW.verbid), (lower(substr(NEW.verb, 1, 3)), NEW.verbid);
+        END;
     )";
     for (const auto& v : verbs) {
         auto q = [](const std::string& s) {

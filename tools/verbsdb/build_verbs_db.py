@@ -126,11 +126,13 @@ CREATE TABLE conjugation (
     display INTEGER NOT NULL DEFAULT 1
 );
 CREATE TABLE favourite (_id INTEGER PRIMARY KEY, verbid INTEGER);
+CREATE TABLE verb_forms (verbid INTEGER PRIMARY KEY, forms TEXT NOT NULL);
+CREATE TABLE form_prefix (prefix TEXT NOT NULL, verbid INTEGER NOT NULL, PRIMARY KEY (prefix, verbid)) WITHOUT ROWID;
 CREATE TABLE history (_id INTEGER PRIMARY KEY, verbid INTEGER, timestamp REAL);
 """
 
-# The index on forms covers the search's join on them, which then never touches the
-# table itself. The verb index holds every column in French order: the list and the
+# The index on forms serves the conjugation screen's lookup by verb, and covers the search's
+# scan of every form for a text with wildcards. The verb index holds every column in French order: the list and the
 # plain search read it alone, front to back, with no sorting and no row lookups
 # (verb ids follow the spelling, not the order).
 INDEXES = """
@@ -142,6 +144,25 @@ CREATE INDEX favourite_verbid ON favourite(verbid);
 CREATE INDEX history_verbid ON history(verbid);
 CREATE INDEX history_timestamp ON history(timestamp);
 """
+
+
+def write_search_tables(db):
+    """What the search through the forms reads instead of trying LIKE on every form.
+
+    verb_forms: each verb's distinct forms in one text, each after a line feed, so that a
+    text LIKE finds in a form is found in the verb's text, and a form starting with it is
+    found after a line feed. form_prefix: the first one, two and three letters of every form,
+    with ASCII capitals made small as LIKE folds them, which answers a short text from the
+    start alone and picks the verbs a longer one is tried on. Both are made by SQLite's own
+    substr and lower, the functions the app's statement applies to the typed text.
+    """
+    if db.execute("SELECT count(*) FROM conjugation WHERE instr(verb, char(10)) > 0").fetchone()[0]:
+        raise ValueError("a form holds a line feed, which parts the forms of a verb's text")
+    db.execute("INSERT INTO verb_forms SELECT verbid, char(10) || group_concat(verb, char(10)) || char(10) "
+               "FROM (SELECT DISTINCT verbid, verb FROM conjugation) GROUP BY verbid")
+    for length in (1, 2, 3):
+        db.execute("INSERT OR IGNORE INTO form_prefix SELECT lower(substr(verb, 1, ?)), verbid FROM conjugation",
+                   (length,))
 
 
 def write_database(path, verbs, rows_by_verb):
@@ -162,6 +183,7 @@ def write_database(path, verbs, rows_by_verb):
     db.executemany("INSERT INTO conjugation(verbid, conj_order, type, pronoun, verb, display) VALUES(?, ?, ?, ?, ?, 1)",
                    ((v["_id"], order, type_name, pronoun, form)
                     for v in by_id for (type_name, order, pronoun, form) in rows_by_verb[v["_id"]]))
+    write_search_tables(db)
     db.executescript(INDEXES)
     db.commit()
     db.execute("ANALYZE")
