@@ -2,16 +2,13 @@
 // list view of every infinitive and its English translation, read from the same verbs.db in
 // French order, that quits once its first frame has been painted, as the app does when asked to
 // for a launch measurement. Fonts, the database and the rows are paid here as in the app.
+#include "FirstFrameWindow.h"
+
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QListView>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWidget>
 #include <sqlite3.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -52,30 +49,11 @@ private:
     std::vector<std::pair<std::string, std::string>> rows_;
 };
 
-class Window : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (painted_)
-            return;
-        painted_ = true;
-        // As the app does: the standard output ends with the first frame.
-        QTimer::singleShot(0, qApp, [] {
-            if (int null = ::open("/dev/null", O_WRONLY); null >= 0) {
-                ::dup2(null, STDOUT_FILENO);
-                ::close(null);
-            }
-            QCoreApplication::quit();
-        });
-    }
-
-private:
-    bool painted_ = false;
-};
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    Window window;
+    FirstFrameWindow window;
     Verbs verbs(FV_VERBS_DB);
     auto* list = new QListView(&window);
     list->setUniformItemSizes(true);
