@@ -114,14 +114,14 @@ std::optional<std::size_t> characterCount(const std::string& text) {
 }
 
 // The forms' tables answer for a text only where LIKE reads it as plain letters: without the
-// wildcards, without the line feed that parts the forms in a verb's text or a NUL, where LIKE
+// wildcards, without the line feed and the tab that part the forms in a verb's text or a NUL, where LIKE
 // stops reading, and short enough that the longer pattern given to the forms' text stays far
 // below SQLite's limit. Any other text is tried on the forms themselves.
 constexpr std::size_t kLongestPlainText = 1000;
 
 bool formsTablesAnswer(const std::string& text) {
     return text.size() <= kLongestPlainText &&
-           text.find_first_of(std::string("%_\n\0", 4)) == std::string::npos &&
+           text.find_first_of(std::string("%_\n\t\0", 5)) == std::string::npos &&
            characterCount(text).has_value();
 }
 } // namespace
@@ -132,33 +132,53 @@ VerbQueries::Statement VerbQueries::search(const Search& search) {
     auto pieces = searchPieces(search);
     kit::SqlArguments arguments(pieces.arguments, pieces.pattern);
 
-    // A verb is found by its forms exactly when LIKE finds the text in one of them. The verb's
-    // forms, each after a line feed, stand in one text (`verb_forms`): the text found anywhere
-    // in a form is the text found in it, and a form starting with the text is the text found
-    // after a line feed. The first one to three letters of every form, ASCII capitals made
-    // small as LIKE folds them (`form_prefix`), answer a short text from the start by
-    // themselves and pick the verbs whose text a longer one is tried on.
+    // A verb is found by its forms exactly when LIKE finds the text in one of them. The builder's
+    // texts of a verb's forms put each form after a line feed, so that a form holding the text
+    // is a text holding it and a form starting with it is a line feed followed by it. A text
+    // with no space lies within a word: it is in a simple form, in the last word of a compound
+    // form (after a tab in `verb_forms`) or in one of its heads ("ai", "me suis"), which a few
+    // sets of heads (`form_heads`) hold for all verbs; a text with a space can only be in a
+    // compound form (`verb_compound_forms`). The first one to three letters of every form,
+    // ASCII capitals made small as LIKE folds them (`form_prefix`), answer a short text from
+    // the start alone and pick the verbs whose texts a longer one is tried on.
+    const bool space = pieces.text.find(' ') != std::string::npos;
     std::string forms;
     if (!formsTablesAnswer(pieces.text)) {
-        forms = "SELECT verbid FROM conjugation WHERE conjugation.verb LIKE ?";
+        forms = "verb._id IN (SELECT verbid FROM conjugation WHERE conjugation.verb LIKE ?)";
         arguments.emplace_back(pieces.pattern);
-    } else if (!search.fromStart || pieces.text.empty()) {
-        forms = "SELECT verbid FROM verb_forms WHERE forms LIKE ?";
-        arguments.emplace_back(search.fromStart ? std::string("%\n%") : pieces.pattern);
+    } else if (search.fromStart && pieces.text.empty()) {
+        forms = "verb._id IN (SELECT verbid FROM verb_forms)";
+    } else if (!search.fromStart && space) {
+        forms = "verb._id IN (SELECT verbid FROM verb_compound_forms WHERE forms LIKE ?)";
+        arguments.emplace_back(pieces.pattern);
+    } else if (!search.fromStart) {
+        forms =
+            "verb._id IN (SELECT verbid FROM verb_forms WHERE forms LIKE ?) OR verb._id IN (SELECT verbid "
+            "FROM verb_forms WHERE heads IN (SELECT heads FROM form_heads WHERE text LIKE ?))";
+        arguments.emplace_back(pieces.pattern);
+        arguments.emplace_back(pieces.pattern);
     } else if (*characterCount(pieces.text) <= 3) {
-        forms = "SELECT verbid FROM form_prefix WHERE prefix = lower(?)";
+        forms = "verb._id IN (SELECT verbid FROM form_prefix WHERE prefix = lower(?))";
         arguments.emplace_back(pieces.text);
     } else {
-        forms = "SELECT form_prefix.verbid FROM form_prefix JOIN verb_forms ON verb_forms.verbid = "
-                "form_prefix.verbid WHERE prefix = lower(substr(?, 1, 3)) AND forms LIKE ?";
+        const std::string startingForm = "%\n" + pieces.text + "%";
+        forms = "verb._id IN (SELECT form_prefix.verbid FROM form_prefix LEFT JOIN verb_forms ON "
+                "verb_forms.verbid "
+                "= form_prefix.verbid LEFT JOIN verb_compound_forms ON verb_compound_forms.verbid = "
+                "form_prefix.verbid WHERE prefix = lower(substr(?, 1, 3)) AND (";
         arguments.emplace_back(pieces.text);
-        arguments.emplace_back(std::string("%\n") + pieces.text + "%");
+        if (!space) {
+            forms += "verb_forms.forms LIKE ? OR ";
+            arguments.emplace_back(startingForm);
+        }
+        forms += "verb_compound_forms.forms LIKE ?))";
+        arguments.emplace_back(startingForm);
     }
 
     // The grouping stays: a verb with two favourite rows is listed once, as by the join.
     std::string sql = pieces.head + "\n";
     sql += "LEFT OUTER JOIN favourite ON verb._id = favourite.verbid\n";
-    sql += "WHERE " + pieces.condition + " OR verb._id IN (" + forms + ")\n";
+    sql += "WHERE " + pieces.condition + " OR " + forms + "\n";
     sql += "GROUP BY verb._id\n";
     sql += "ORDER BY " + pieces.sort;
     return {sql, arguments};

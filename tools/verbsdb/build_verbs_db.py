@@ -126,7 +126,9 @@ CREATE TABLE conjugation (
     display INTEGER NOT NULL DEFAULT 1
 );
 CREATE TABLE favourite (_id INTEGER PRIMARY KEY, verbid INTEGER);
-CREATE TABLE verb_forms (verbid INTEGER PRIMARY KEY, forms TEXT NOT NULL);
+CREATE TABLE verb_forms (verbid INTEGER PRIMARY KEY, heads INTEGER, forms TEXT NOT NULL);
+CREATE TABLE verb_compound_forms (verbid INTEGER PRIMARY KEY, forms TEXT NOT NULL);
+CREATE TABLE form_heads (heads INTEGER PRIMARY KEY, text TEXT NOT NULL);
 CREATE TABLE form_prefix (prefix TEXT NOT NULL, verbid INTEGER NOT NULL, PRIMARY KEY (prefix, verbid)) WITHOUT ROWID;
 CREATE TABLE history (_id INTEGER PRIMARY KEY, verbid INTEGER, timestamp REAL);
 """
@@ -137,6 +139,7 @@ CREATE TABLE history (_id INTEGER PRIMARY KEY, verbid INTEGER, timestamp REAL);
 # (verb ids follow the spelling, not the order).
 INDEXES = """
 CREATE INDEX conjugation_verbid_verb ON conjugation(verbid, verb);
+CREATE INDEX verb_forms_heads ON verb_forms(heads);
 CREATE INDEX verb_by_simplified_french ON verb(simplified_french, french, english, german, simplified_german,
     spanish, simplified_spanish, dutch, simplified_dutch, italian, simplified_italian, portuguese,
     simplified_portuguese);
@@ -149,17 +152,40 @@ CREATE INDEX history_timestamp ON history(timestamp);
 def write_search_tables(db):
     """What the search through the forms reads instead of trying LIKE on every form.
 
-    verb_forms: each verb's distinct forms in one text, each after a line feed, so that a
-    text LIKE finds in a form is found in the verb's text, and a form starting with it is
-    found after a line feed. form_prefix: the first one, two and three letters of every form,
-    with ASCII capitals made small as LIKE folds them, which answers a short text from the
-    start alone and picks the verbs a longer one is tried on. Both are made by SQLite's own
-    substr and lower, the functions the app's statement applies to the typed text.
+    A text without a space lies within a word: a compound form ("ai mangé") holds it in its
+    head ("ai") or in its last word ("mangé"). verb_forms: each verb's distinct simple forms,
+    each after a line feed, and the last words of its compound forms, each after a tab; with
+    the number of its set of heads, whose text form_heads holds (some sixteen sets serve all
+    verbs). verb_compound_forms: each verb's distinct compound forms, each after a line feed,
+    for a text with a space. A text LIKE finds in a form is then found in these texts, and a
+    form starting with it is found after a line feed. form_prefix: the first one, two and
+    three letters of every form, folded by SQLite's own lower as LIKE folds them, which
+    answers a short text from the start alone and picks the verbs a longer one is tried on.
     """
-    if db.execute("SELECT count(*) FROM conjugation WHERE instr(verb, char(10)) > 0").fetchone()[0]:
-        raise ValueError("a form holds a line feed, which parts the forms of a verb's text")
-    db.execute("INSERT INTO verb_forms SELECT verbid, char(10) || group_concat(verb, char(10)) || char(10) "
-               "FROM (SELECT DISTINCT verbid, verb FROM conjugation) GROUP BY verbid")
+    if db.execute("SELECT count(*) FROM conjugation WHERE instr(verb, char(10)) > 0 OR instr(verb, char(9)) > 0 "
+                  "OR verb = ''").fetchone()[0]:
+        raise ValueError("a form is empty or holds a line feed or a tab, which part the forms of a verb's text")
+    simple, compound, heads = {}, {}, {}
+    for verbid, form in db.execute("SELECT DISTINCT verbid, verb FROM conjugation ORDER BY verbid, verb"):
+        simple.setdefault(verbid, [])
+        if " " in form:
+            head, last = form.rsplit(" ", 1)
+            compound.setdefault(verbid, []).append(form)
+            heads.setdefault(verbid, set()).add(head)
+            simple[verbid].append("\t" + last)
+        else:
+            simple[verbid].append("\n" + form)
+    head_sets = {}
+    for verbid in simple:
+        if verbid in heads:
+            head_sets.setdefault(tuple(sorted(heads[verbid])), len(head_sets) + 1)
+    db.executemany("INSERT INTO form_heads VALUES(?, ?)",
+                   ((number, "".join("\n" + head for head in key) + "\n") for key, number in head_sets.items()))
+    db.executemany("INSERT INTO verb_forms VALUES(?, ?, ?)",
+                   ((verbid, head_sets[tuple(sorted(heads[verbid]))] if verbid in heads else None,
+                     "".join(sorted(set(tokens))) + "\n") for verbid, tokens in simple.items()))
+    db.executemany("INSERT INTO verb_compound_forms VALUES(?, ?)",
+                   ((verbid, "".join("\n" + form for form in forms) + "\n") for verbid, forms in compound.items()))
     for length in (1, 2, 3):
         db.execute("INSERT OR IGNORE INTO form_prefix SELECT lower(substr(verb, 1, ?)), verbid FROM conjugation",
                    (length,))
