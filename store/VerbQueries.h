@@ -33,9 +33,10 @@ public:
     // column of the language, matched by its two-letter prefix ("english" for any other).
     static const char* sortColumn(bool sortByFrench, const std::string& language, SortFor use);
 
-    // Lists. Through the forms, the search reads the two tables the builder makes for it (each
-    // verb's forms in one text, and the first one to three letters of every form) and finds
-    // exactly the rows of `searchByJoin`, in the same order; without the forms the two are one.
+    // Lists. Through the forms, the search reads the tables the builder makes for it (each
+    // verb's forms in a text or two, its set of compound heads, the first one to three letters
+    // of every form) and finds exactly the rows of `searchByJoin`, in the same order; without the
+    // forms the two are one.
     static Statement search(const Search& search);
     // The search as the screens first ran it: every verb joined with each of its forms and the
     // LIKE tried on every pair, some 840,000 of them. Kept as the meaning of the search.
