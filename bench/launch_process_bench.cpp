@@ -1,10 +1,10 @@
 // The launch as the user meets it: the app's program started as a whole process until its first
 // frame (with the full verb list) is painted, beside a plain Qt window of the same size that quits
-// after its own first frame (bench/minimal_window.cpp). Each iteration starts the two one after
-// the other, so that the ratio is taken on the machine as it is at that moment. Both let go of
-// their standard output at the first frame: the time is taken when a pipe on it ends, before the
-// teardown ("to_exit_ms" is the whole process). The app's peak memory is the kernel's account of
-// the finished process.
+// after its own first frame (bench/minimal_window.cpp) and the same window with a list view of
+// every verb of verbs.db (bench/minimal_list_window.cpp; "list_ratio"). Each iteration starts the two one
+// after the other, so that the ratio is taken on the machine as it is at that moment. Both let go of their
+// standard output at the first frame: the time is taken when a pipe on it ends, before the teardown
+// ("to_exit_ms" is the whole process). The app's peak memory is the kernel's account of the finished process.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -91,15 +91,17 @@ void LaunchToFirstFrame(benchmark::State& state) {
         "FRENCH_VERBS_HOME=" + (folder / "home").string(), "FRENCH_VERBS_QUIT_AFTER_FIRST_FRAME=1",
         "TMPDIR=" + (folder / "tmp").string(), "QT_QPA_PLATFORM=offscreen"};
     const std::vector<std::string> windowVariables = {"QT_QPA_PLATFORM=offscreen"};
-    if (!run(FV_APP_BINARY, appVariables).ok || !run(FV_MINIMAL_WINDOW_BINARY, windowVariables).ok) {
+    if (!run(FV_APP_BINARY, appVariables).ok || !run(FV_MINIMAL_WINDOW_BINARY, windowVariables).ok ||
+        !run(FV_MINIMAL_LIST_WINDOW_BINARY, windowVariables).ok) {
         state.SkipWithError("the app or the minimal window did not quit after its first frame");
         return;
     }
-    double app = 0, window = 0, peak = 0, ratios = 0, toExit = 0;
+    double app = 0, window = 0, listWindow = 0, peak = 0, ratios = 0, listRatios = 0, toExit = 0;
     for (auto _ : state) {
         const Run a = run(FV_APP_BINARY, appVariables);
         const Run w = run(FV_MINIMAL_WINDOW_BINARY, windowVariables);
-        if (!a.ok || !w.ok) {
+        const Run l = run(FV_MINIMAL_LIST_WINDOW_BINARY, windowVariables);
+        if (!a.ok || !w.ok || !l.ok) {
             state.SkipWithError("a launch failed");
             break;
         }
@@ -107,13 +109,17 @@ void LaunchToFirstFrame(benchmark::State& state) {
         app += a.seconds;
         toExit += a.toExit;
         window += w.seconds;
+        listWindow += l.seconds;
         ratios += a.seconds / w.seconds;
+        listRatios += a.seconds / l.seconds;
         peak = std::max(peak, a.peakMiB);
     }
     const double n = double(state.iterations());
     if (n > 0) {
         state.counters["minimal_window_ms"] = 1000 * window / n;
         state.counters["ratio"] = ratios / n;
+        state.counters["minimal_list_window_ms"] = 1000 * listWindow / n;
+        state.counters["list_ratio"] = listRatios / n;
         state.counters["app_peak_MiB"] = peak;
         state.counters["to_exit_ms"] = 1000 * toExit / n;
     }

@@ -76,8 +76,10 @@ void LoadVerbs(benchmark::State& state) {
     if (!bench::haveDatabase(state))
         return;
     auto list = makeVerbList();
-    bench::runPaired(state, VerbQueries::verbList(ListSettings::sortByFrench(), ListSettings::language()),
-                     [&] { list->loadVerbs(); });
+    // Beside the list's statement as first written, with its DISTINCT.
+    bench::runPaired(
+        state, VerbQueries::verbListWithDistinct(ListSettings::sortByFrench(), ListSettings::language()),
+        [&] { list->loadVerbs(); });
     state.counters["sections"] = double(list->keys.size());
 }
 
@@ -162,7 +164,18 @@ const bool registered = [] {
     for (const Case& c : {Case{"SearchWithoutForms/start", "man", true, false},
                           Case{"SearchWithoutForms/anywhere", "man", false, false},
                           Case{"SearchWithForms/start", "man", true, true},
-                          Case{"SearchWithForms/anywhere", "man", false, true}}) {
+                          Case{"SearchWithForms/anywhere", "man", false, true},
+                          Case{"SearchWithForms/start/suis", "suis", true, true},
+                          Case{"SearchWithForms/anywhere/suis", "suis", false, true},
+                          Case{"SearchWithForms/start/ent", "ent", true, true},
+                          Case{"SearchWithForms/start/mangeons", "mangeons", true, true},
+                          Case{"SearchWithForms/anywhere/mangeons", "mangeons", false, true},
+                          Case{"SearchWithForms/start/m", "m", true, true},
+                          Case{"SearchWithForms/anywhere/m", "m", false, true},
+                          Case{"SearchWithForms/start/zz", "zz", true, true},
+                          Case{"SearchWithForms/anywhere/zz", "zz", false, true},
+                          Case{"SearchWithForms/start/empty", "", true, true},
+                          Case{"SearchWithForms/anywhere/empty", "", false, true}}) {
         RegisterBenchmark(c.name, [c](benchmark::State& s) { Search(s, c.text, c.fromStart, c.forms); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -262,7 +262,10 @@ std::optional<std::string> DatabaseInstaller::damageOf(const kit::URL& url) {
             auto names = rows(VerbQueries::tableNames());
             while (names->next())
                 tables.insert(names->stringForColumn("name"));
-            for (const char* table : {"verb", "conjugation", "favourite", "history"})
+            // The search through the forms reads the last four: a copy made before them would
+            // find nothing through the forms for ever.
+            for (const char* table : {"verb", "conjugation", "favourite", "history", "verb_forms",
+                                      "verb_compound_forms", "form_heads", "form_prefix"})
                 if (!tables.count(table)) {
                     damage = std::string("there is no table ") + table;
                     return;

@@ -1,6 +1,7 @@
 #include "store/VerbQueries.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 // The columns of a translation language, found by the prefix of its code, in the order
@@ -52,45 +53,177 @@ const char* VerbQueries::sortColumn(bool sortByFrench, const std::string& langua
     return use == SortFor::Lists ? columns.listSort : columns.simplified;
 }
 
-VerbQueries::Statement VerbQueries::search(const Search& search) {
-    const auto& columns = columnsFor(search.language);
-    std::string sort = sortColumn(search.sortByFrench, search.language, SortFor::Search);
+namespace {
+// What the search's statements share: the columns, the tests of the infinitive and of the
+// translation, the join on the favourites and the order; only the test of the forms differs.
+struct SearchPieces {
+    std::string sort;
+    std::string head;      // the first line, up to "FROM verb"
+    std::string condition; // the tests of the infinitive and the translation
+    std::size_t arguments; // their `?`s
+    std::string text;      // as typed, the typographic apostrophe taken as "'"
+    std::string pattern;   // what LIKE is given for the typed text
+};
 
-    std::string condition = "french LIKE ? OR simplified_french LIKE ?";
-    if (search.translation)
-        condition += std::string(" OR ") + columns.language + " LIKE ? OR " + columns.simplified + " LIKE ?";
-    if (search.forms)
+SearchPieces searchPieces(const VerbQueries::Search& search) {
+    SearchPieces pieces;
+    const auto& columns = columnsFor(search.language);
+    pieces.sort = VerbQueries::sortColumn(search.sortByFrench, search.language, VerbQueries::SortFor::Search);
+    pieces.head = "SELECT verb._id, english, lower(french) as french, simplified_french, german, "
+                  "simplified_german, spanish, simplified_spanish, dutch, simplified_dutch, italian, "
+                  "simplified_italian, portuguese, simplified_portuguese, substr(" +
+                  pieces.sort + ", 0, 1) as index_letter, favourite._id as favourite_available FROM verb\n";
+    pieces.condition = "french LIKE ? OR simplified_french LIKE ?";
+    pieces.arguments = 2;
+    if (search.translation) {
+        pieces.condition +=
+            std::string(" OR ") + columns.language + " LIKE ? OR " + columns.simplified + " LIKE ?";
+        pieces.arguments += 2;
+    }
+    pieces.text = replacingTypographicApostrophes(search.text);
+    pieces.pattern = search.fromStart ? pieces.text + "%" : "%" + pieces.text + "%";
+    return pieces;
+}
+
+// The number of characters of a text that is valid UTF-8 (no overlong form, no surrogate,
+// nothing above U+10FFFF); nothing for any other text.
+std::optional<std::size_t> characterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = byte < 0x80                   ? 1
+                             : byte >= 0xC2 && byte < 0xE0 ? 2
+                             : byte >= 0xE0 && byte < 0xF0 ? 3
+                             : byte >= 0xF0 && byte < 0xF5 ? 4
+                                                           : 0;
+        if (length == 0 || i + length > text.size())
+            return std::nullopt;
+        std::uint32_t code = length == 1 ? byte : byte & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code < 0xE000))) ||
+            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+            return std::nullopt;
+        i += length;
+    }
+    return count;
+}
+
+// The forms' tables answer for a text only where LIKE reads it as plain letters: without the
+// wildcards, without the line feed and the tab that part the forms in a verb's text or a NUL, where LIKE
+// stops reading, and short enough that the longer pattern given to the forms' text stays far
+// below SQLite's limit. Any other text is tried on the forms themselves.
+constexpr std::size_t kLongestPlainText = 1000;
+
+bool formsTablesAnswer(const std::string& text) {
+    return text.size() <= kLongestPlainText &&
+           text.find_first_of(std::string("%_\n\t\0", 5)) == std::string::npos &&
+           characterCount(text).has_value();
+}
+} // namespace
+
+VerbQueries::Statement VerbQueries::search(const Search& search) {
+    if (!search.forms)
+        return searchByJoin(search);
+    auto pieces = searchPieces(search);
+    kit::SqlArguments arguments(pieces.arguments, pieces.pattern);
+
+    // A verb is found by its forms exactly when LIKE finds the text in one of them. The builder's
+    // texts of a verb's forms put each form after a line feed, so that a form holding the text
+    // is a text holding it and a form starting with it is a line feed followed by it. A text
+    // with no space lies within a word: it is in a simple form, in the last word of a compound
+    // form (after a tab in `verb_forms`) or in one of its heads ("ai", "me suis"), which a few
+    // sets of heads (`form_heads`) hold for all verbs; a text with a space can only be in a
+    // compound form (`verb_compound_forms`). The first one to three letters of every form,
+    // ASCII capitals made small as LIKE folds them (`form_prefix`), answer a short text from
+    // the start alone and pick the verbs whose texts a longer one is tried on.
+    const bool space = pieces.text.find(' ') != std::string::npos;
+    std::string forms;
+    if (!formsTablesAnswer(pieces.text)) {
+        forms = "verb._id IN (SELECT verbid FROM conjugation WHERE conjugation.verb LIKE ?)";
+        arguments.emplace_back(pieces.pattern);
+    } else if (search.fromStart && pieces.text.empty()) {
+        forms = "verb._id IN (SELECT verbid FROM verb_forms)";
+    } else if (!search.fromStart && space) {
+        forms = "verb._id IN (SELECT verbid FROM verb_compound_forms WHERE forms LIKE ?)";
+        arguments.emplace_back(pieces.pattern);
+    } else if (!search.fromStart) {
+        forms =
+            "verb._id IN (SELECT verbid FROM verb_forms WHERE forms LIKE ?) OR verb._id IN (SELECT verbid "
+            "FROM verb_forms WHERE heads IN (SELECT heads FROM form_heads WHERE text LIKE ?))";
+        arguments.emplace_back(pieces.pattern);
+        arguments.emplace_back(pieces.pattern);
+    } else if (*characterCount(pieces.text) <= 3) {
+        forms = "verb._id IN (SELECT verbid FROM form_prefix WHERE prefix = lower(?))";
+        arguments.emplace_back(pieces.text);
+    } else {
+        const std::string startingForm = "%\n" + pieces.text + "%";
+        forms = "verb._id IN (SELECT form_prefix.verbid FROM form_prefix LEFT JOIN verb_forms ON "
+                "verb_forms.verbid "
+                "= form_prefix.verbid LEFT JOIN verb_compound_forms ON verb_compound_forms.verbid = "
+                "form_prefix.verbid WHERE prefix = lower(substr(?, 1, 3)) AND (";
+        arguments.emplace_back(pieces.text);
+        if (!space) {
+            forms += "verb_forms.forms LIKE ? OR ";
+            arguments.emplace_back(startingForm);
+        }
+        forms += "verb_compound_forms.forms LIKE ?))";
+        arguments.emplace_back(startingForm);
+    }
+
+    // The grouping stays: a verb with two favourite rows is listed once, as by the join.
+    std::string sql = pieces.head + "\n";
+    sql += "LEFT OUTER JOIN favourite ON verb._id = favourite.verbid\n";
+    sql += "WHERE " + pieces.condition + " OR " + forms + "\n";
+    sql += "GROUP BY verb._id\n";
+    sql += "ORDER BY " + pieces.sort;
+    return {sql, arguments};
+}
+
+VerbQueries::Statement VerbQueries::searchByJoin(const Search& search) {
+    auto pieces = searchPieces(search);
+    std::string condition = pieces.condition;
+    std::size_t count = pieces.arguments;
+    if (search.forms) {
         condition += " OR conjugation.verb like ?";
+        ++count;
+    }
 
     // Six lines; the join and the grouping lines stay empty without the forms.
-    std::string sql = "SELECT verb._id, english, lower(french) as french, simplified_french, german, "
-                      "simplified_german, spanish, simplified_spanish, dutch, simplified_dutch, italian, "
-                      "simplified_italian, portuguese, simplified_portuguese, substr(" +
-                      sort + ", 0, 1) as index_letter, favourite._id as favourite_available FROM verb\n";
+    std::string sql = pieces.head;
     sql += search.forms ? "LEFT OUTER JOIN conjugation ON verb._id = conjugation.verbid\n" : "\n";
     sql += "LEFT OUTER JOIN favourite ON verb._id = favourite.verbid\n";
     sql += "WHERE " + condition + "\n";
     sql += search.forms ? "GROUP BY verb._id\n" : "\n";
-    sql += "ORDER BY " + sort;
-
-    std::string text = replacingTypographicApostrophes(search.text);
-    std::string pattern = search.fromStart ? text + "%" : "%" + text + "%";
-    std::size_t count = 2 + (search.translation ? 2 : 0) + (search.forms ? 1 : 0);
-    return {sql, kit::SqlArguments(count, pattern)};
+    sql += "ORDER BY " + pieces.sort;
+    return {sql, kit::SqlArguments(count, pieces.pattern)};
 }
 
+namespace {
+std::string verbListStatement(const char* select, bool sortByFrench, const std::string& language) {
+    std::string sort = VerbQueries::sortColumn(sortByFrench, language, VerbQueries::SortFor::Lists);
+    return std::string(select) +
+           " verb._id, english, portuguese, simplified_portuguese, german, simplified_german, "
+           "french, simplified_french, dutch, simplified_dutch, spanish, simplified_spanish, italian, "
+           "simplified_italian, substr(" +
+           sort +
+           ", 1, 1) as index_letter, favourite._id as favourite_available\n"
+           "FROM verb LEFT OUTER JOIN favourite ON verb._id = favourite.verbid\n"
+           "ORDER BY " +
+           sort;
+}
+} // namespace
+
 VerbQueries::Statement VerbQueries::verbList(bool sortByFrench, const std::string& language) {
-    std::string sort = sortColumn(sortByFrench, language, SortFor::Lists);
-    return {
-        "SELECT distinct verb._id, english, portuguese, simplified_portuguese, german, simplified_german, "
-        "french, simplified_french, dutch, simplified_dutch, spanish, simplified_spanish, italian, "
-        "simplified_italian, substr(" +
-            sort +
-            ", 1, 1) as index_letter, favourite._id as favourite_available\n"
-            "FROM verb LEFT OUTER JOIN favourite ON verb._id = favourite.verbid\n"
-            "ORDER BY " +
-            sort,
-        {}};
+    return {verbListStatement("SELECT", sortByFrench, language), {}};
+}
+
+VerbQueries::Statement VerbQueries::verbListWithDistinct(bool sortByFrench, const std::string& language) {
+    return {verbListStatement("SELECT distinct", sortByFrench, language), {}};
 }
 
 VerbQueries::Statement VerbQueries::favourites(bool sortByFrench, const std::string& language) {

@@ -33,9 +33,19 @@ public:
     // column of the language, matched by its two-letter prefix ("english" for any other).
     static const char* sortColumn(bool sortByFrench, const std::string& language, SortFor use);
 
-    // Lists.
+    // Lists. Through the forms, the search reads the tables the builder makes for it (each
+    // verb's forms in a text or two, its set of compound heads, the first one to three letters
+    // of every form) and finds exactly the rows of `searchByJoin`, in the same order; without the
+    // forms the two are one.
     static Statement search(const Search& search);
+    // The search as the screens first ran it: every verb joined with each of its forms and the
+    // LIKE tried on every pair, some 840,000 of them. Kept as the meaning of the search.
+    static Statement searchByJoin(const Search& search);
     static Statement verbList(bool sortByFrench, const std::string& language);
+    // The verb list as first written, with a DISTINCT that copies every row's fifteen values to
+    // compare it with the others and can remove nothing (each row is one verb and at most one of
+    // its favourite rows, both by primary key). Kept as the meaning of the list.
+    static Statement verbListWithDistinct(bool sortByFrench, const std::string& language);
     static Statement favourites(bool sortByFrench, const std::string& language);
     static Statement history();
     // One verb's forms, in their order, as the conjugation screen loads them.

@@ -408,6 +408,11 @@ TEST_F(DatabaseFileTest, DamagedCurrentCopyIsInstalledAgainWithWhatCanStillBeRea
          },
          false, false},
         {"verb rows lost", losePage("verb"), true, true},
+        {"made before the search's tables of forms",
+         [](const std::string& path) {
+             test::execSql(path, "DROP TABLE verb_forms; DROP TABLE form_prefix;");
+         },
+         true, true},
         {"verb and favourite rows lost",
          [&](const std::string& path) {
              losePage("verb")(path);

@@ -34,13 +34,16 @@ TEST(VerbQueries, SearchHasSixLinesWithTheJoinAndGroupingOnlyForForms) {
 
     german.forms = true;
     german.fromStart = true;
-    auto withForms = VerbQueries::search(german);
+    auto withForms = VerbQueries::searchByJoin(german);
     text = lines(withForms.sql);
     ASSERT_EQ(text.size(), 6u);
     EXPECT_EQ(text[1], "LEFT OUTER JOIN conjugation ON verb._id = conjugation.verbid");
     EXPECT_EQ(text[3].substr(text[3].size() - 27), " OR conjugation.verb like ?");
     EXPECT_EQ(text[4], "GROUP BY verb._id");
     EXPECT_EQ(withForms.arguments, kit::SqlArguments(5, std::string("geh%")));
+    // Without the forms the join's statement is the search's.
+    german.forms = false;
+    EXPECT_EQ(VerbQueries::searchByJoin(german).sql, VerbQueries::search(german).sql);
 
     // Without the translation, two arguments; a language with no columns of its own
     // tests `english` twice.
@@ -57,8 +60,15 @@ TEST(VerbQueries, TypedTextIsOnlyEverBound) {
     EXPECT_EQ(statement.sql.find("1=1"), std::string::npos);
     EXPECT_EQ(statement.arguments, kit::SqlArguments(5, std::string("%l'homme' OR 1=1; --%")));
     // French as the translation tests the French columns a second time.
-    EXPECT_NE(statement.sql.find("OR french LIKE ? OR simplified_french LIKE ? OR conjugation"),
+    EXPECT_NE(statement.sql.find("OR french LIKE ? OR simplified_french LIKE ? OR verb._id IN ("),
               std::string::npos);
+    // From the start the text goes to the forms' tables as typed, to be folded by SQLite.
+    for (const char* typed : {"homme' OR 1=1; --", "ho", "ho%"}) {
+        auto fromStart = VerbQueries::search({typed, true, false, true, true, "fr"});
+        EXPECT_EQ(fromStart.sql.find("homme"), std::string::npos);
+        EXPECT_EQ(fromStart.sql.find("1=1"), std::string::npos);
+        EXPECT_EQ(fromStart.sql.find("ho"), std::string::npos);
+    }
 }
 
 TEST(VerbQueries, SortColumnByLanguagePrefix) {

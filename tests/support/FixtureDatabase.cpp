@@ -80,6 +80,24 @@ void createFixtureDatabase(const std::string& path, const std::vector<FixtureVer
             conj_order INTEGER, display INTEGER);
         CREATE TABLE favourite(_id INTEGER PRIMARY KEY, verbid INTEGER);
         CREATE TABLE history(_id INTEGER PRIMARY KEY, verbid INTEGER, timestamp REAL);
+        -- The search's tables of forms, kept from the forms that the tests add: each form after a
+        -- line feed, a compound one after a tab (whole, where the builder keeps its last word
+        -- and its heads apart) and after a line feed in the compound forms' text.
+        CREATE TABLE verb_forms(verbid INTEGER PRIMARY KEY, heads INTEGER, forms TEXT NOT NULL);
+        CREATE TABLE verb_compound_forms(verbid INTEGER PRIMARY KEY, forms TEXT NOT NULL);
+        CREATE TABLE form_heads(heads INTEGER PRIMARY KEY, text TEXT NOT NULL);
+        CREATE TABLE form_prefix(prefix TEXT NOT NULL, verbid INTEGER NOT NULL, PRIMARY KEY(prefix, verbid))
+            WITHOUT ROWID;
+        CREATE TRIGGER conjugation_search_tables AFTER INSERT ON conjugation WHEN NEW.verb IS NOT NULL BEGIN
+            INSERT OR IGNORE INTO verb_forms(verbid, forms) VALUES(NEW.verbid, '');
+            UPDATE verb_forms SET forms = forms || iif(instr(NEW.verb, ' ') > 0, char(9), char(10)) || NEW.verb
+                WHERE verbid = NEW.verbid;
+            INSERT OR IGNORE INTO verb_compound_forms SELECT NEW.verbid, '' WHERE instr(NEW.verb, ' ') > 0;
+            UPDATE verb_compound_forms SET forms = forms || char(10) || NEW.verb
+                WHERE verbid = NEW.verbid AND instr(NEW.verb, ' ') > 0;
+            INSERT OR IGNORE INTO form_prefix VALUES (lower(substr(NEW.verb, 1, 1)), NEW.verbid),
+                (lower(substr(NEW.verb, 1, 2)), NEW.verbid), (lower(substr(NEW.verb, 1, 3)), NEW.verbid);
+        END;
     )";
     for (const auto& v : verbs) {
         auto q = [](const std::string& s) {

@@ -13,7 +13,8 @@ struct FixtureVerb {
     std::string german = "";
 };
 
-// A small verb database with the app's four tables, made by the tests themselves.
+// A small verb database with the app's four tables and the search's tables of forms, made by
+// the tests themselves.
 const std::vector<FixtureVerb>& defaultFixtureVerbs();
 void createFixtureDatabase(const std::string& path,
                            const std::vector<FixtureVerb>& verbs = defaultFixtureVerbs());

@@ -126,15 +126,20 @@ CREATE TABLE conjugation (
     display INTEGER NOT NULL DEFAULT 1
 );
 CREATE TABLE favourite (_id INTEGER PRIMARY KEY, verbid INTEGER);
+CREATE TABLE verb_forms (verbid INTEGER PRIMARY KEY, heads INTEGER, forms TEXT NOT NULL);
+CREATE TABLE verb_compound_forms (verbid INTEGER PRIMARY KEY, forms TEXT NOT NULL);
+CREATE TABLE form_heads (heads INTEGER PRIMARY KEY, text TEXT NOT NULL);
+CREATE TABLE form_prefix (prefix TEXT NOT NULL, verbid INTEGER NOT NULL, PRIMARY KEY (prefix, verbid)) WITHOUT ROWID;
 CREATE TABLE history (_id INTEGER PRIMARY KEY, verbid INTEGER, timestamp REAL);
 """
 
-# The index on forms covers the search's join on them, which then never touches the
-# table itself. The verb index holds every column in French order: the list and the
+# The index on forms serves the conjugation screen's lookup by verb, and covers the search's
+# scan of every form for a text with wildcards. The verb index holds every column in French order: the list and the
 # plain search read it alone, front to back, with no sorting and no row lookups
 # (verb ids follow the spelling, not the order).
 INDEXES = """
 CREATE INDEX conjugation_verbid_verb ON conjugation(verbid, verb);
+CREATE INDEX verb_forms_heads ON verb_forms(heads);
 CREATE INDEX verb_by_simplified_french ON verb(simplified_french, french, english, german, simplified_german,
     spanish, simplified_spanish, dutch, simplified_dutch, italian, simplified_italian, portuguese,
     simplified_portuguese);
@@ -142,6 +147,48 @@ CREATE INDEX favourite_verbid ON favourite(verbid);
 CREATE INDEX history_verbid ON history(verbid);
 CREATE INDEX history_timestamp ON history(timestamp);
 """
+
+
+def write_search_tables(db):
+    """What the search through the forms reads instead of trying LIKE on every form.
+
+    A text without a space lies within a word: a compound form ("ai mangé") holds it in its
+    head ("ai") or in its last word ("mangé"). verb_forms: each verb's distinct simple forms,
+    each after a line feed, and the last words of its compound forms, each after a tab; with
+    the number of its set of heads, whose text form_heads holds (some sixteen sets serve all
+    verbs). verb_compound_forms: each verb's distinct compound forms, each after a line feed,
+    for a text with a space. A text LIKE finds in a form is then found in these texts, and a
+    form starting with it is found after a line feed. form_prefix: the first one, two and
+    three letters of every form, folded by SQLite's own lower as LIKE folds them, which
+    answers a short text from the start alone and picks the verbs a longer one is tried on.
+    """
+    if db.execute("SELECT count(*) FROM conjugation WHERE instr(verb, char(10)) > 0 OR instr(verb, char(9)) > 0 "
+                  "OR verb = ''").fetchone()[0]:
+        raise ValueError("a form is empty or holds a line feed or a tab, which part the forms of a verb's text")
+    simple, compound, heads = {}, {}, {}
+    for verbid, form in db.execute("SELECT DISTINCT verbid, verb FROM conjugation ORDER BY verbid, verb"):
+        simple.setdefault(verbid, [])
+        if " " in form:
+            head, last = form.rsplit(" ", 1)
+            compound.setdefault(verbid, []).append(form)
+            heads.setdefault(verbid, set()).add(head)
+            simple[verbid].append("\t" + last)
+        else:
+            simple[verbid].append("\n" + form)
+    head_sets = {}
+    for verbid in simple:
+        if verbid in heads:
+            head_sets.setdefault(tuple(sorted(heads[verbid])), len(head_sets) + 1)
+    db.executemany("INSERT INTO form_heads VALUES(?, ?)",
+                   ((number, "".join("\n" + head for head in key) + "\n") for key, number in head_sets.items()))
+    db.executemany("INSERT INTO verb_forms VALUES(?, ?, ?)",
+                   ((verbid, head_sets[tuple(sorted(heads[verbid]))] if verbid in heads else None,
+                     "".join(sorted(set(tokens))) + "\n") for verbid, tokens in simple.items()))
+    db.executemany("INSERT INTO verb_compound_forms VALUES(?, ?)",
+                   ((verbid, "".join("\n" + form for form in forms) + "\n") for verbid, forms in compound.items()))
+    for length in (1, 2, 3):
+        db.execute("INSERT OR IGNORE INTO form_prefix SELECT lower(substr(verb, 1, ?)), verbid FROM conjugation",
+                   (length,))
 
 
 def write_database(path, verbs, rows_by_verb):
@@ -162,6 +209,7 @@ def write_database(path, verbs, rows_by_verb):
     db.executemany("INSERT INTO conjugation(verbid, conj_order, type, pronoun, verb, display) VALUES(?, ?, ?, ?, ?, 1)",
                    ((v["_id"], order, type_name, pronoun, form)
                     for v in by_id for (type_name, order, pronoun, form) in rows_by_verb[v["_id"]]))
+    write_search_tables(db)
     db.executescript(INDEXES)
     db.commit()
     db.execute("ANALYZE")
