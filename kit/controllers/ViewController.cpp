@@ -439,11 +439,12 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
         };
     }
     controller->presentationOverlay_ = overlay;
+    // Where the focus goes back to once the screen has gone.
+    overlay->returnFocus = QApplication::focusWidget();
     auto content = controller->viewShared();
     if (style == ModalPresentationStyle::preview) {
         std::weak_ptr<ViewController> weak = controller;
         overlay->previewContent = content.get();
-        overlay->returnFocus = QApplication::focusWidget();
         overlay->onCommit = [weak] {
             if (auto c = weak.lock(); c && !c->presentationInProgress_)
                 c->commitPreview();
@@ -531,9 +532,14 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
 void ViewController::finishDismissal(std::shared_ptr<ViewController> presented,
                                      std::function<void()> completion) {
     QPointer<QWidget> returnFocus;
+    if (auto* overlay = dynamic_cast<PresentationOverlay*>(presented->presentationOverlay_.get())) {
+        returnFocus = overlay->returnFocus;
+        // Given back before the screen goes: focus in a widget that goes would move on to
+        // whatever comes next, under the screen it lay on.
+        if (returnFocus && !overlay->widget()->isAncestorOf(returnFocus) && returnFocus->isVisible())
+            returnFocus->setFocus(Qt::PopupFocusReason);
+    }
     if (presented->presentedStyle_ == ModalPresentationStyle::preview) {
-        if (auto* overlay = dynamic_cast<PresentationOverlay*>(presented->presentationOverlay_.get()))
-            returnFocus = overlay->returnFocus;
         presented->view_->setUserInteractionEnabled(true);
         presented->view_->layer().setCornerRadius(0);
         presented->view_->setClipsToBounds(false);
@@ -550,8 +556,6 @@ void ViewController::finishDismissal(std::shared_ptr<ViewController> presented,
     presented->presenting_ = nullptr;
     if (presented_ == presented)
         presented_.reset();
-    if (returnFocus)
-        returnFocus->setFocus(Qt::PopupFocusReason);
     if (completion)
         completion();
 }
