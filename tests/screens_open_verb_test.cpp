@@ -5,6 +5,7 @@
 #include "kit/foundation/MainQueue.h"
 #include "kit/storyboard/Storyboard.h"
 #include "kit/ui/SearchBar.h"
+#include "kit/ui/TabBar.h"
 #include "kit/ui/lists/TableView.h"
 #include "screens/FavouritesTableViewController.h"
 #include "screens/SearchResultsTableViewController.h"
@@ -18,6 +19,9 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -168,6 +172,57 @@ TEST_F(OpenVerbTest, TheKeyboardFindsSearchesAndOpensVerbs) {
     QTest::keyClick(table.widget(), Qt::Key_Return);
     settle();
     EXPECT_EQ(screen.detail()->selectedVerb, list.verbAt({0, 1}));
+}
+
+TEST_F(OpenVerbTest, AClickedRowKeepsTheKeyboardSoDownAndReturnOpenTheNextVerb) {
+    const QPoint onFirstRow(100, int(table.rectForRow({0, 0}).midY()));
+    QTest::mouseClick(table.widget(), Qt::LeftButton, Qt::NoModifier, onFirstRow);
+    settle();
+    ASSERT_EQ(screen.detail()->selectedVerb, list.verbAt({0, 0}));
+    EXPECT_EQ(QApplication::focusWidget(), table.widget()) << "the opened verb took the keyboard";
+    EXPECT_EQ(table.focusedRow(), (kit::IndexPath{0, 0}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(screen.detail()->selectedVerb, list.verbAt({0, 1}));
+
+    // The same after Return on a search result: the results keep the keyboard on it.
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(home.searchController->searchBar()->lineEdit(), "a");
+    auto& results = *home.searchResultsController;
+    ASSERT_GE(results.verbs.size(), 2u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(screen.detail()->selectedVerb, results.verbs.at(0));
+    EXPECT_EQ(QApplication::focusWidget(), results.tableView->widget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(screen.detail()->selectedVerb, results.verbs.at(1));
+}
+
+TEST_F(OpenVerbTest, TabDuringASearchStopsOnlyOnControlsInSight) {
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* field = home.searchController->searchBar()->lineEdit();
+    QTest::keyClicks(field, "a");
+    ASSERT_TRUE(home.searchResultsController->isVisible());
+    // Once round the window and back to the field.
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 40 && (stops.empty() || QApplication::focusWidget() != field); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops.push_back(QApplication::focusWidget());
+    }
+    ASSERT_EQ(stops.back(), field) << "Tab never came back to the search field";
+    const QWidget* results = home.searchResultsController->tableView->widget();
+    EXPECT_NE(std::find(stops.begin(), stops.end(), results), stops.end()) << "Tab skipped the results";
+    for (QWidget* stop : stops) {
+        ASSERT_NE(stop, nullptr);
+        EXPECT_TRUE(stop->isVisible()) << stop->metaObject()->className();
+        EXPECT_FALSE(home.tabBar->widget()->isAncestorOf(stop)) << "a tab button under the results";
+        EXPECT_FALSE(table.widget()->isAncestorOf(stop) || stop == table.widget())
+            << "the list under the results";
+    }
 }
 
 TEST(OpenVerbOnAPhone, TheConjugationScreenGoesOnTopOfTheHomeScreen) {

@@ -17,8 +17,16 @@ NavigationController* SplitViewController::primaryNavigation() const {
 }
 
 void SplitViewController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) {
+    // A column that stays keeps its view in place: taken out, it would lose the keyboard focus
+    // (the list whose row opened a new detail screen, say).
+    auto stays = [&](const std::shared_ptr<ViewController>& old) {
+        for (std::size_t i = 0; i < controllers.size(); ++i)
+            if (controllers[i] == old)
+                return !(collapsed_ && i > 0);
+        return false;
+    };
     for (auto& old : columns_) {
-        if (old->parent() == this) {
+        if (old->parent() == this && !stays(old)) {
             old->willMoveToParent(nullptr);
             if (old->isViewLoaded())
                 old->view()->removeFromSuperview();
@@ -27,7 +35,7 @@ void SplitViewController::setViewControllers(std::vector<std::shared_ptr<ViewCon
     }
     columns_ = std::move(controllers);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (collapsed_ && i > 0)
+        if ((collapsed_ && i > 0) || columns_[i]->parent() == this)
             continue;
         addChild(columns_[i]);
         if (isViewLoaded())
