@@ -157,6 +157,12 @@ void SplitViewController::expand() {
             secondaryNav->setViewControllers(moved, false);
     }
     secondaryMerged_ = false;
+    if (auto* secondaryNav = dynamic_cast<NavigationController*>(secondary.get());
+        secondaryNav && secondaryNav->viewControllers().empty() && delegate_)
+        if (auto replacement = delegate_->separateSecondary(*this, *columns_[0])) {
+            columns_[1] = replacement;
+            secondary = replacement;
+        }
     addChild(secondary);
     if (isViewLoaded()) {
         bool shown = isVisible();
@@ -189,6 +195,9 @@ std::shared_ptr<BarButtonItem> SplitViewController::displayModeButtonItem() {
         displayModeButton_ = std::make_shared<BarButtonItem>("☰", [this](BarButtonItem&) {
             if (!collapsed_)
                 setPrimaryHidden(!primaryHidden_);
+            else if (auto* primaryNav = primaryNavigation())
+                // One column: the primary screen is what the button shows, under the detail.
+                primaryNav->popToRootViewController(true);
         });
     }
     return displayModeButton_;
