@@ -11,7 +11,6 @@
 #include "kit/ui/View.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -370,6 +369,8 @@ Rect ViewController::presentationFrame(const Rect& host, ModalPresentationStyle 
         double y = anchor.maxY() + 6;
         if (y + size.height > host.height() - 8)
             y = std::max(8.0, anchor.minY() - size.height - 6);
+        // An anchor out of sight (a row scrolled away) leaves the popover in the window still.
+        y = std::clamp(y, 8.0, std::max(8.0, host.height() - std::min(size.height, host.height() - 16) - 8));
         return {x, y, size.width, std::min(size.height, host.height() - 16)};
     }
     default:
@@ -439,8 +440,8 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
         };
     }
     controller->presentationOverlay_ = overlay;
-    // Where the focus goes back to once the screen has gone.
-    overlay->returnFocus = QApplication::focusWidget();
+    // Where the focus goes back to once the screen has gone (the window's, active or not).
+    overlay->returnFocus = host->widget()->window()->focusWidget();
     auto content = controller->viewShared();
     if (style == ModalPresentationStyle::preview) {
         std::weak_ptr<ViewController> weak = controller;

@@ -36,6 +36,13 @@ bool FocusChain::move(QWidget* window, bool next) {
     QWidget* start = QApplication::focusWidget();
     if (!start || start->window() != window)
         start = window;
+    // The focused widget is going (its screen was popped, say): the window keeps the focus, as
+    // desktops do, rather than a widget the user did not choose (the search field would start a
+    // search). Presented screens give the focus back themselves before they go.
+    if (start != window && !start->isVisible()) {
+        window->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     QWidget* candidate = start;
     // The chain holds every widget of the window, shown or not, and closes on itself.
     for (;;) {

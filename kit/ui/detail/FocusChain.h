@@ -12,7 +12,8 @@ class FocusChain {
 public:
     static bool reachable(const QWidget* widget);
     // Moves the focus to the next (or previous) reachable widget of the window, from the
-    // focused widget; false when there is none other.
+    // focused widget; false when there is none other. When the focused widget is going, the
+    // window itself takes the focus.
     static bool move(QWidget* window, bool next);
 };
 
