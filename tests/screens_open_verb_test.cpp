@@ -10,6 +10,7 @@
 #include "screens/FavouritesTableViewController.h"
 #include "screens/SearchResultsTableViewController.h"
 #include "screens/VerbListTableViewController.h"
+#include "settings/OptionsTableViewController.h"
 #include "support/HomeScreen.h"
 
 #include <QApplication>
@@ -223,6 +224,51 @@ TEST_F(OpenVerbTest, TabDuringASearchStopsOnlyOnControlsInSight) {
         EXPECT_FALSE(table.widget()->isAncestorOf(stop) || stop == table.widget())
             << "the list under the results";
     }
+}
+
+TEST_F(OpenVerbTest, TheSettingsSheetAndItsPickerKeepTheFocusInsideAndGiveItBack) {
+    table.widget()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table.widget(), Qt::Key_Down);
+    home.showOptions();
+    settle();
+    auto* sheet = home.presentedViewController();
+    ASSERT_NE(sheet, nullptr);
+    auto* options = dynamic_cast<OptionsTableViewController*>(
+        dynamic_cast<kit::NavigationController*>(sheet)->topViewController());
+    ASSERT_NE(options, nullptr);
+    auto tabAround = [](kit::ViewController& inside, int presses) {
+        for (int i = 0; i < presses; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(inside.view()->widget()->isAncestorOf(QApplication::focusWidget()))
+                << "Tab " << i + 1 << " left the sheet";
+        }
+    };
+    tabAround(*sheet, 25);
+
+    // The language picker, from the keyboard: it keeps the focus too, and gives it back to its row.
+    auto& rows = *options->tableView;
+    rows.widget()->setFocus(Qt::TabFocusReason);
+    while (!rows.focusedRow() || *rows.focusedRow() < kit::IndexPath{1, 1})
+        QTest::keyClick(rows.widget(), Qt::Key_Down);
+    QTest::keyClick(rows.widget(), Qt::Key_Return);
+    settle();
+    auto* picker = options->presentedViewController();
+    ASSERT_NE(picker, nullptr);
+    tabAround(*picker, 12);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(options->presentedViewController(), nullptr) << "the choice closes the picker";
+    EXPECT_EQ(QApplication::focusWidget(), rows.widget());
+    EXPECT_EQ(rows.focusedRow(), (kit::IndexPath{1, 1}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(home.tabBar->selectedItem(), home.listTabBarItem) << "a key reached the tab bar behind";
+
+    // Done: the focus goes back to the list's row.
+    options->close();
+    settle();
+    EXPECT_EQ(home.presentedViewController(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), table.widget());
+    EXPECT_EQ(table.focusedRow(), (kit::IndexPath{0, 0}));
 }
 
 TEST(OpenVerbOnAPhone, TheConjugationScreenGoesOnTopOfTheHomeScreen) {
