@@ -75,7 +75,8 @@ TEST(FocusRingTest, KeyboardFocusIsRingedInsideTheWidgetInTheHighlightColour) {
     const int scale = int(image.devicePixelRatio());
     const QColor highlight = first->palette().color(QPalette::Active, QPalette::Highlight);
     EXPECT_EQ(image.pixelColor(1 * scale, image.height() / 2).name(), highlight.name()) << "a 2-point stroke";
-    EXPECT_NE(image.pixelColor(3 * scale, image.height() / 2).name(), highlight.name()) << "no wider";
+    EXPECT_EQ(image.pixelColor(3 * scale, image.height() / 2), QColor(Qt::white))
+        << "a white line inside, for backgrounds of the highlight's colour";
     EXPECT_NE(image.pixelColor(0, 0).name(), highlight.name()) << "round corners";
 
     // Tab moves the ring with the focus.
