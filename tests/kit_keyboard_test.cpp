@@ -112,6 +112,15 @@ TEST(KeyCommandTest, ShortcutsRunWhileTheirViewIsShownWhereverTheFocusIs) {
     QTest::keyClick(ui.second->widget(), Qt::Key_F);
     EXPECT_EQ(log, (std::vector<std::string>{"find", "find", "ctrl+d"}));
 
+    // Under a presented sheet the keys belong to the sheet.
+    ui.screen->present(std::make_shared<ViewController>(), false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(log.size(), 3u) << "a covered screen's command ran";
+    ui.screen->dismiss(false);
+    QTest::keyClick(ui.second->widget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(log.size(), 4u);
+    log.pop_back();
+
     ui.screen->view()->setHidden(true);
     QTest::keyClick(ui.window.widget(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(log.size(), 3u) << "a hidden screen's commands rest";

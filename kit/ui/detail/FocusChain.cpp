@@ -15,8 +15,12 @@ bool hitAt(const QWidget* widget, QPoint point) {
 } // namespace
 
 bool FocusChain::reachable(const QWidget* widget) {
-    if (!widget || widget->isWindow() || !widget->isVisible() || !widget->isEnabled() ||
-        !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
+    return widget && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() &&
+           inSight(widget);
+}
+
+bool FocusChain::inSight(const QWidget* widget) {
+    if (!widget || widget->isWindow() || !widget->isVisible())
         return false;
     const QRect area = widget->rect();
     if (area.width() < 1 || area.height() < 1)

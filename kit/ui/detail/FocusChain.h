@@ -11,6 +11,8 @@ namespace kit {
 class FocusChain {
 public:
     static bool reachable(const QWidget* widget);
+    // Whether a click at the widget (its middle or a corner) would reach it or a part of it.
+    static bool inSight(const QWidget* widget);
     // Moves the focus to the next (or previous) reachable widget of the window, from the
     // focused widget; false when there is none other. When the focused widget is going, the
     // window itself takes the focus.
