@@ -79,6 +79,24 @@ TEST(Alerts, SheetIsAPopoverWhenWideAndShowsItsCancelButtonAndItsMarkedChoiceEit
     }
 }
 
+TEST(Alerts, APopoverAnchoredOutOfSightStaysInTheWindow) {
+    // A row scrolled away below the window's edge, or above it.
+    for (double anchorY : {2000.0, -900.0}) {
+        Screen screen;
+        auto sheet =
+            kit::AlertController::make("Clear?", std::nullopt, kit::AlertController::Style::actionSheet);
+        sheet->addAction(kit::AlertAction::make("Clear", kit::AlertAction::Style::normal));
+        sheet->addAction(kit::AlertAction::make("Cancel", kit::AlertAction::Style::cancel));
+        sheet->popoverPresentationController().sourceView = screen.root->view();
+        sheet->popoverPresentationController().sourceRect = {300, anchorY, 200, 44};
+        screen.root->present(sheet, false);
+        ASSERT_EQ(sheet->presentationStyleInUse(), Style::popover);
+        const kit::Rect frame = sheet->view()->frame();
+        EXPECT_GE(frame.minY(), 0) << anchorY;
+        EXPECT_LE(frame.maxY(), 700) << anchorY;
+    }
+}
+
 TEST(Alerts, EscapeChoosesTheCancelAction) {
     Screen s;
     auto alert = kit::AlertController::make("Title", std::nullopt, kit::AlertController::Style::alert);
