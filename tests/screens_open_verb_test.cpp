@@ -28,6 +28,15 @@ namespace {
 
 using test::HomeScreen;
 
+// Presses Tab and checks each time that the focus stays inside the presented screen.
+void tabAround(kit::ViewController& inside, int presses) {
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(inside.view()->widget()->isAncestorOf(QApplication::focusWidget()))
+            << "Tab " << i + 1 << " left the presented screen";
+    }
+}
+
 struct OpenVerbTest : testing::Test {
     HomeScreen screen;
     HomeViewController& home = *screen.home();
@@ -236,13 +245,6 @@ TEST_F(OpenVerbTest, TheSettingsSheetAndItsPickerKeepTheFocusInsideAndGiveItBack
     auto* options = dynamic_cast<OptionsTableViewController*>(
         dynamic_cast<kit::NavigationController*>(sheet)->topViewController());
     ASSERT_NE(options, nullptr);
-    auto tabAround = [](kit::ViewController& inside, int presses) {
-        for (int i = 0; i < presses; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            ASSERT_TRUE(inside.view()->widget()->isAncestorOf(QApplication::focusWidget()))
-                << "Tab " << i + 1 << " left the sheet";
-        }
-    };
     tabAround(*sheet, 25);
 
     // The language picker, from the keyboard: it keeps the focus too, and gives it back to its row.
@@ -265,6 +267,21 @@ TEST_F(OpenVerbTest, TheSettingsSheetAndItsPickerKeepTheFocusInsideAndGiveItBack
 
     // Done: the focus goes back to the list's row.
     options->close();
+    settle();
+    EXPECT_EQ(home.presentedViewController(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), table.widget());
+    EXPECT_EQ(table.focusedRow(), (kit::IndexPath{0, 0}));
+}
+
+TEST_F(OpenVerbTest, TheDrawerKeepsTheFocusUntilEscapeAndGivesItBack) {
+    table.widget()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table.widget(), Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_F10);
+    settle();
+    auto* drawer = home.presentedViewController();
+    ASSERT_NE(drawer, nullptr);
+    tabAround(*drawer, 10);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     settle();
     EXPECT_EQ(home.presentedViewController(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), table.widget());
