@@ -267,6 +267,9 @@ void VerbDetailTableViewController::refreshConjugations() {
 void VerbDetailTableViewController::selectVerbTypes(std::any) {
     tableView->reloadData();
     collectionView->reloadData();
+    // Each mood starts at its top: the offset of the last one would show the new one's middle.
+    tableView->setContentOffset({0, 0});
+    collectionView->setContentOffset({0, 0});
     kit::Analytics::logEvent(
         "conjugation_tab",
         {{"name", kit::Value(moodEventName(verbTypeSegmentedControl->selectedSegmentIndex()))}});

@@ -42,15 +42,6 @@ constexpr LanguageNames languages[] = {
     {"pt", "settings.translations.portuguese"}, {"it", "settings.translations.italian"},
     {"nl", "settings.translations.dutch"},      {"tr", "settings.translations.turkish"}};
 
-std::string languageName(const char* unlisted) {
-    auto code = defaults().stringForKey(SettingsKeys::translation_language);
-    if (code)
-        for (const auto& language : languages)
-            if (*code == language.code)
-                return localizedString(language.key);
-    return localizedString(unlisted);
-}
-
 // The speech speed as the row shows it: the stored factor in percent, 100 for none.
 std::string speedText() {
     const float speed = defaults().floatForKey(SettingsKeys::audio_speed);
@@ -59,6 +50,24 @@ std::string speedText() {
     text.precision(0);
     text << std::fixed << percent << "%";
     return text.str();
+}
+
+// The stored translation language when it is one of the listed codes; none means automatic.
+std::optional<std::string> listedLanguage() {
+    auto code = defaults().stringForKey(SettingsKeys::translation_language);
+    if (code)
+        for (const auto& language : languages)
+            if (*code == language.code)
+                return code;
+    return std::nullopt;
+}
+
+std::string languageName(const char* unlisted) {
+    if (auto code = listedLanguage())
+        for (const auto& language : languages)
+            if (*code == language.code)
+                return localizedString(language.key);
+    return localizedString(unlisted);
 }
 
 // A row as the screen names it: (section, row).
@@ -287,17 +296,23 @@ void OptionsTableViewController::chooseTranslationLanguage(const kit::IndexPath&
             sheetChoiceMade();
         };
     };
-    sheet->addAction(Action::make(localizedString("settings.translations.automatic"), Action::Style::normal,
-                                  choose(std::nullopt)));
+    // The choice in force is marked: the stored language, or automatic for none listed.
+    const auto current = listedLanguage();
+    auto automatic = Action::make(localizedString("settings.translations.automatic"), Action::Style::normal,
+                                  choose(std::nullopt));
+    automatic->setChecked(!current);
+    sheet->addAction(automatic);
     // The order of the sheet; Turkish is shown when stored but cannot be chosen.
     const std::pair<const char*, const char*> offered[] = {
         {"settings.translations.english", "en"}, {"settings.translations.dutch", "nl"},
         {"settings.translations.french", "fr"},  {"settings.translations.german", "de"},
         {"settings.translations.italian", "it"}, {"settings.translations.portuguese", "pt"},
         {"settings.translations.spanish", "es"}};
-    for (const auto& [key, code] : offered)
-        sheet->addAction(
-            Action::make(localizedString(key), Action::Style::normal, choose(std::string(code))));
+    for (const auto& [key, code] : offered) {
+        auto action = Action::make(localizedString(key), Action::Style::normal, choose(std::string(code)));
+        action->setChecked(current == code);
+        sheet->addAction(action);
+    }
     sheet->addAction(Action::make(localizedString("export.cancel"), Action::Style::cancel));
     presentSheet(sheet, indexPath);
 }
@@ -306,16 +321,23 @@ void OptionsTableViewController::chooseSpeechSpeed(const kit::IndexPath& indexPa
     using Action = kit::AlertAction;
     auto sheet =
         kit::AlertController::make("Audio Speed", std::nullopt, kit::AlertController::Style::actionSheet);
-    sheet->addAction(Action::make("100%", Action::Style::normal, [this](Action&) {
+    // The choice in force is marked: the one whose text the row shows.
+    const std::string current = speedText();
+    auto full = Action::make("100%", Action::Style::normal, [this](Action&) {
         defaults().setInteger(SettingsKeys::audio_speed, 1);
         sheetChoiceMade();
-    }));
-    for (double factor : {0.75, 0.5, 0.25})
-        sheet->addAction(Action::make(std::to_string(int(factor * 100)) + "%", Action::Style::normal,
-                                      [this, factor](Action&) {
-                                          defaults().setDouble(SettingsKeys::audio_speed, factor);
-                                          sheetChoiceMade();
-                                      }));
+    });
+    full->setChecked(current == full->title());
+    sheet->addAction(full);
+    for (double factor : {0.75, 0.5, 0.25}) {
+        auto action = Action::make(std::to_string(int(factor * 100)) + "%", Action::Style::normal,
+                                   [this, factor](Action&) {
+                                       defaults().setDouble(SettingsKeys::audio_speed, factor);
+                                       sheetChoiceMade();
+                                   });
+        action->setChecked(current == action->title());
+        sheet->addAction(action);
+    }
     sheet->addAction(Action::make(localizedString("export.cancel"), Action::Style::cancel));
     presentSheet(sheet, indexPath);
 }

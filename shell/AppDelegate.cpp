@@ -8,6 +8,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/services/Analytics.h"
 #include "kit/services/ServicesApp.h"
+#include "kit/storyboard/Storyboard.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/SegmentedControlAppearance.h"
 #include "kit/ui/TabBar.h"
@@ -160,6 +161,18 @@ bool AppDelegate::collapseSecondary(kit::SplitViewController&, kit::ViewControll
     auto* nav = dynamic_cast<kit::NavigationController*>(&secondary);
     auto* detail = nav ? dynamic_cast<VerbDetailTableViewController*>(nav->topViewController()) : nullptr;
     return detail && !detail->selectedVerb;
+}
+
+std::shared_ptr<kit::ViewController> AppDelegate::separateSecondary(kit::SplitViewController& split,
+                                                                    kit::ViewController&) {
+    auto* storyboard = split.storyboard();
+    auto detail = storyboard ? std::dynamic_pointer_cast<kit::NavigationController>(
+                                   storyboard->instantiateViewController("detailNavigation"))
+                             : nullptr;
+    if (!detail || !detail->topViewController())
+        return nullptr;
+    detail->topViewController()->navigationItem().setLeftBarButtonItem(split.displayModeButtonItem());
+    return detail;
 }
 
 // The working copy of verbs.db.

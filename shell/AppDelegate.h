@@ -36,6 +36,9 @@ public:
                                       std::function<void(bool)> completionHandler) override;
     bool collapseSecondary(kit::SplitViewController& split, kit::ViewController& secondary,
                            kit::ViewController& primary) override;
+    // Widened with no verb left for the detail column: it shows "Select a verb", as at launch.
+    std::shared_ptr<kit::ViewController> separateSecondary(kit::SplitViewController& split,
+                                                           kit::ViewController& primary) override;
 
     virtual void handleShortcut(const kit::ShortcutItem& item);
     void setupAppearance();

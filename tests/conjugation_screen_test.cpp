@@ -398,6 +398,25 @@ TEST_F(ConjugationScreenTest, EachMoodShowsItsTensesInBothViewsAndIsLogged) {
     EXPECT_EQ(test::analyticsEvents("conjugation_tab").size(), 5u);
 }
 
+TEST_F(ConjugationScreenTest, EachMoodStartsAtItsTopWhereverTheLastOneWasScrolledTo) {
+    test::VerbsDatabase db;
+    // The table where the window is narrow, the cards where it is wide.
+    for (kit::Size size : {kit::Size{500, 500}, kit::Size{1000, 400}}) {
+        test::ConjugationScreen shown(db.verb("se lever"), db.queue, size.width);
+        shown.window.resize(size);
+        shown.settle();
+        Screen& screen = *shown.screen;
+        kit::ScrollView* view = screen.tableView->isHidden()
+                                    ? static_cast<kit::ScrollView*>(screen.collectionView)
+                                    : screen.tableView;
+        view->setContentOffset({0, 300});
+        ASSERT_GT(view->contentOffset().y, 0) << size.width << ": nothing to scroll";
+        pressKeys(shown.window.widget(), Qt::Key_2, Qt::ControlModifier);
+        shown.settle();
+        EXPECT_EQ(view->contentOffset().y, 0) << size.width;
+    }
+}
+
 TEST_F(ConjugationScreenTest, TheTableNamesTheVerbThenTitlesEveryTenseOfTheMood) {
     test::VerbsDatabase db;
     auto verb = db.verb("se lever");

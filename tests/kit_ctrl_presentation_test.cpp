@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPrinter>
+#include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -58,31 +59,48 @@ TEST(Alerts, ActionHandlerRunsAfterTheAlertHasGone) {
     EXPECT_TRUE(goneFirst);
 }
 
-TEST(Alerts, SheetIsAPopoverWhenWideAndAnchored) {
-    auto makeSheet = [] {
+TEST(Alerts, SheetIsAPopoverWhenWideAndShowsItsCancelButtonAndItsMarkedChoiceEitherWay) {
+    // A desktop dialog always has its Cancel button, popover or not; it comes last.
+    for (double width : {1100.0, 400.0}) {
+        Screen screen(width);
         auto sheet =
             kit::AlertController::make(std::nullopt, std::nullopt, kit::AlertController::Style::actionSheet);
         sheet->addAction(kit::AlertAction::make("Cancel", kit::AlertAction::Style::cancel));
-        sheet->addAction(kit::AlertAction::make("1x", kit::AlertAction::Style::normal));
+        auto current = kit::AlertAction::make("1x", kit::AlertAction::Style::normal);
+        current->setChecked(true);
+        sheet->addAction(current);
         sheet->addAction(kit::AlertAction::make("Delete", kit::AlertAction::Style::destructive));
-        return sheet;
-    };
-    Screen wide;
-    auto sheet = makeSheet();
-    sheet->popoverPresentationController().sourceView = wide.root->view();
-    sheet->popoverPresentationController().sourceRect = {10, 10, 20, 20};
-    wide.root->present(sheet, false);
-    EXPECT_EQ(sheet->presentationStyleInUse(), Style::popover);
-    ASSERT_EQ(sheet->shownActions().size(), 2u) << "a click outside the popover cancels";
-    EXPECT_EQ(sheet->shownActions()[0]->title(), "1x");
+        sheet->popoverPresentationController().sourceView = screen.root->view();
+        sheet->popoverPresentationController().sourceRect = {10, 10, 20, 20};
+        screen.root->present(sheet, false);
+        EXPECT_EQ(sheet->presentationStyleInUse() == Style::popover, width > 700) << width;
+        std::vector<std::string> shown, buttons;
+        for (auto* action : sheet->shownActions())
+            shown.push_back(action->title());
+        for (auto* button : sheet->view()->widget()->findChildren<QPushButton*>())
+            buttons.push_back(button->text().toStdString());
+        EXPECT_EQ(shown, (std::vector<std::string>{"1x", "Delete", "Cancel"})) << width;
+        // The choice in force carries its mark.
+        EXPECT_EQ(buttons, (std::vector<std::string>{"✓ 1x", "Delete", "Cancel"})) << width;
+    }
+}
 
-    Screen narrow(400);
-    auto bottom = makeSheet();
-    bottom->popoverPresentationController().sourceView = narrow.root->view();
-    narrow.root->present(bottom, false);
-    EXPECT_NE(bottom->presentationStyleInUse(), Style::popover);
-    ASSERT_EQ(bottom->shownActions().size(), 3u);
-    EXPECT_EQ(bottom->shownActions().back()->title(), "Cancel") << "cancel comes last in a sheet";
+TEST(Alerts, APopoverAnchoredOutOfSightStaysInTheWindow) {
+    // A row scrolled away below the window's edge, or above it.
+    for (double anchorY : {2000.0, -900.0}) {
+        Screen screen;
+        auto sheet =
+            kit::AlertController::make("Clear?", std::nullopt, kit::AlertController::Style::actionSheet);
+        sheet->addAction(kit::AlertAction::make("Clear", kit::AlertAction::Style::normal));
+        sheet->addAction(kit::AlertAction::make("Cancel", kit::AlertAction::Style::cancel));
+        sheet->popoverPresentationController().sourceView = screen.root->view();
+        sheet->popoverPresentationController().sourceRect = {300, anchorY, 200, 44};
+        screen.root->present(sheet, false);
+        ASSERT_EQ(sheet->presentationStyleInUse(), Style::popover);
+        const kit::Rect frame = sheet->view()->frame();
+        EXPECT_GE(frame.minY(), 0) << anchorY;
+        EXPECT_LE(frame.maxY(), 700) << anchorY;
+    }
 }
 
 TEST(Alerts, EscapeChoosesTheCancelAction) {

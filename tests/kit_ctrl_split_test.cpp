@@ -19,6 +19,12 @@ public:
         lastSecondary = &secondary;
         return answer;
     }
+    // The screen for an empty secondary column.
+    std::shared_ptr<kit::ViewController> placeholder = std::make_shared<kit::ViewController>();
+    std::shared_ptr<kit::ViewController> separateSecondary(kit::SplitViewController&,
+                                                           kit::ViewController&) override {
+        return std::make_shared<kit::NavigationController>(placeholder);
+    }
 };
 
 struct SplitFixture {
@@ -110,6 +116,39 @@ TEST(SplitView, DisplayModeButtonHidesThePrimaryColumn) {
     EXPECT_TRUE(f.split->isPrimaryHidden());
     EXPECT_FALSE(f.home->isVisible());
     button->trigger();
+    EXPECT_TRUE(f.home->isVisible());
+}
+
+TEST(SplitView, AfterAnyResizesTheSecondaryColumnShowsAScreen) {
+    // A detail shown wide, or opened while narrow; gone back to the primary while narrow.
+    for (bool openedNarrow : {false, true}) {
+        SplitFixture f(1100, openedNarrow);
+        auto verb = std::make_shared<kit::ViewController>();
+        if (!openedNarrow)
+            f.split->showDetailViewController(std::make_shared<kit::NavigationController>(verb));
+        f.window.resize({400, 700});
+        if (openedNarrow)
+            f.split->showDetailViewController(std::make_shared<kit::NavigationController>(verb));
+        kit::MainQueue::runFor(0.4);
+        ASSERT_EQ(f.primary->topViewController(), verb.get()) << openedNarrow;
+        f.primary->popViewController(false);
+        f.window.resize({1100, 700});
+        kit::MainQueue::runFor(0.4);
+        EXPECT_TRUE(f.delegate.placeholder->isVisible()) << openedNarrow << ": an empty column";
+        EXPECT_EQ(f.primary->viewControllers().size(), 1u);
+        // And back and forth again.
+        f.window.resize({400, 700});
+        f.window.resize({1100, 700});
+        EXPECT_TRUE(f.delegate.placeholder->isVisible()) << openedNarrow;
+    }
+}
+
+TEST(SplitView, CollapsedTheDisplayModeButtonGoesBackToThePrimaryScreen) {
+    SplitFixture f(400, false);
+    ASSERT_EQ(f.primary->topViewController(), f.detail.get());
+    f.split->displayModeButtonItem()->trigger();
+    kit::MainQueue::runFor(0.4);
+    EXPECT_EQ(f.primary->topViewController(), f.home.get());
     EXPECT_TRUE(f.home->isVisible());
 }
 

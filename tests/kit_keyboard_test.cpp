@@ -75,7 +75,8 @@ TEST(FocusRingTest, KeyboardFocusIsRingedInsideTheWidgetInTheHighlightColour) {
     const int scale = int(image.devicePixelRatio());
     const QColor highlight = first->palette().color(QPalette::Active, QPalette::Highlight);
     EXPECT_EQ(image.pixelColor(1 * scale, image.height() / 2).name(), highlight.name()) << "a 2-point stroke";
-    EXPECT_NE(image.pixelColor(3 * scale, image.height() / 2).name(), highlight.name()) << "no wider";
+    EXPECT_EQ(image.pixelColor(3 * scale, image.height() / 2), QColor(Qt::white))
+        << "a white line inside, for backgrounds of the highlight's colour";
     EXPECT_NE(image.pixelColor(0, 0).name(), highlight.name()) << "round corners";
 
     // Tab moves the ring with the focus.
@@ -110,6 +111,15 @@ TEST(KeyCommandTest, ShortcutsRunWhileTheirViewIsShownWhereverTheFocusIs) {
     QTest::keyClick(ui.second->widget(), Qt::Key_D, Qt::ControlModifier);
     QTest::keyClick(ui.second->widget(), Qt::Key_F);
     EXPECT_EQ(log, (std::vector<std::string>{"find", "find", "ctrl+d"}));
+
+    // Under a presented sheet the keys belong to the sheet.
+    ui.screen->present(std::make_shared<ViewController>(), false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(log.size(), 3u) << "a covered screen's command ran";
+    ui.screen->dismiss(false);
+    QTest::keyClick(ui.second->widget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(log.size(), 4u);
+    log.pop_back();
 
     ui.screen->view()->setHidden(true);
     QTest::keyClick(ui.window.widget(), Qt::Key_F, Qt::ControlModifier);

@@ -9,10 +9,12 @@
 #include "kit/storyboard/Storyboard.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/SegmentedControl.h"
+#include "kit/ui/TabBar.h"
 #include "kit/ui/lists/TableView.h"
 #include "screens/FavouritesTableViewController.h"
 #include "screens/SearchResultsTableViewController.h"
 #include "screens/VerbListTableViewController.h"
+#include "settings/OptionsTableViewController.h"
 #include "support/HomeScreen.h"
 
 #include <QApplication>
@@ -23,9 +25,21 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using test::HomeScreen;
+
+// Presses Tab and checks each time that the focus stays inside the presented screen.
+void tabAround(kit::ViewController& inside, int presses) {
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(inside.view()->widget()->isAncestorOf(QApplication::focusWidget()))
+            << "Tab " << i + 1 << " left the presented screen";
+    }
+}
 
 struct OpenVerbTest : testing::Test {
     HomeScreen screen;
@@ -172,6 +186,110 @@ TEST_F(OpenVerbTest, TheKeyboardFindsSearchesAndOpensVerbs) {
     QTest::keyClick(table.widget(), Qt::Key_Return);
     settle();
     EXPECT_EQ(screen.detail()->selectedVerb, list.verbAt({0, 1}));
+}
+
+TEST_F(OpenVerbTest, AClickedRowKeepsTheKeyboardSoDownAndReturnOpenTheNextVerb) {
+    const QPoint onFirstRow(100, int(table.rectForRow({0, 0}).midY()));
+    QTest::mouseClick(table.widget(), Qt::LeftButton, Qt::NoModifier, onFirstRow);
+    settle();
+    ASSERT_EQ(screen.detail()->selectedVerb, list.verbAt({0, 0}));
+    EXPECT_EQ(QApplication::focusWidget(), table.widget()) << "the opened verb took the keyboard";
+    EXPECT_EQ(table.focusedRow(), (kit::IndexPath{0, 0}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(screen.detail()->selectedVerb, list.verbAt({0, 1}));
+
+    // The same after Return on a search result: the results keep the keyboard on it.
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(home.searchController->searchBar()->lineEdit(), "a");
+    auto& results = *home.searchResultsController;
+    ASSERT_GE(results.verbs.size(), 2u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(screen.detail()->selectedVerb, results.verbs.at(0));
+    EXPECT_EQ(QApplication::focusWidget(), results.tableView->widget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(screen.detail()->selectedVerb, results.verbs.at(1));
+}
+
+TEST_F(OpenVerbTest, TabDuringASearchStopsOnlyOnControlsInSight) {
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* field = home.searchController->searchBar()->lineEdit();
+    QTest::keyClicks(field, "a");
+    ASSERT_TRUE(home.searchResultsController->isVisible());
+    // Once round the window and back to the field.
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 40 && (stops.empty() || QApplication::focusWidget() != field); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops.push_back(QApplication::focusWidget());
+    }
+    ASSERT_EQ(stops.back(), field) << "Tab never came back to the search field";
+    const QWidget* results = home.searchResultsController->tableView->widget();
+    EXPECT_NE(std::find(stops.begin(), stops.end(), results), stops.end()) << "Tab skipped the results";
+    for (QWidget* stop : stops) {
+        ASSERT_NE(stop, nullptr);
+        EXPECT_TRUE(stop->isVisible()) << stop->metaObject()->className();
+        EXPECT_FALSE(home.tabBar->widget()->isAncestorOf(stop)) << "a tab button under the results";
+        EXPECT_FALSE(table.widget()->isAncestorOf(stop) || stop == table.widget())
+            << "the list under the results";
+    }
+}
+
+TEST_F(OpenVerbTest, TheSettingsSheetAndItsPickerKeepTheFocusInsideAndGiveItBack) {
+    table.widget()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table.widget(), Qt::Key_Down);
+    home.showOptions();
+    settle();
+    auto* sheet = home.presentedViewController();
+    ASSERT_NE(sheet, nullptr);
+    auto* options = dynamic_cast<OptionsTableViewController*>(
+        dynamic_cast<kit::NavigationController*>(sheet)->topViewController());
+    ASSERT_NE(options, nullptr);
+    tabAround(*sheet, 25);
+
+    // The language picker, from the keyboard: it keeps the focus too, and gives it back to its row.
+    auto& rows = *options->tableView;
+    rows.widget()->setFocus(Qt::TabFocusReason);
+    while (!rows.focusedRow() || *rows.focusedRow() < kit::IndexPath{1, 1})
+        QTest::keyClick(rows.widget(), Qt::Key_Down);
+    QTest::keyClick(rows.widget(), Qt::Key_Return);
+    settle();
+    auto* picker = options->presentedViewController();
+    ASSERT_NE(picker, nullptr);
+    tabAround(*picker, 12);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(options->presentedViewController(), nullptr) << "the choice closes the picker";
+    EXPECT_EQ(QApplication::focusWidget(), rows.widget());
+    EXPECT_EQ(rows.focusedRow(), (kit::IndexPath{1, 1}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(home.tabBar->selectedItem(), home.listTabBarItem) << "a key reached the tab bar behind";
+
+    // Done: the focus goes back to the list's row.
+    options->close();
+    settle();
+    EXPECT_EQ(home.presentedViewController(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), table.widget());
+    EXPECT_EQ(table.focusedRow(), (kit::IndexPath{0, 0}));
+}
+
+TEST_F(OpenVerbTest, TheDrawerKeepsTheFocusUntilEscapeAndGivesItBack) {
+    table.widget()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table.widget(), Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_F10);
+    settle();
+    auto* drawer = home.presentedViewController();
+    ASSERT_NE(drawer, nullptr);
+    tabAround(*drawer, 10);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(home.presentedViewController(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), table.widget());
+    EXPECT_EQ(table.focusedRow(), (kit::IndexPath{0, 0}));
 }
 
 TEST(OpenVerbOnAPhone, TheConjugationScreenGoesOnTopOfTheHomeScreen) {

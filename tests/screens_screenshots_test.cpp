@@ -1,5 +1,6 @@
 // The home screen and the cards on the real verb database, as people look at them: each test saves
 // a screenshot under build/screenshots/.
+#include "kit/controllers/AlertController.h"
 #include "kit/controllers/NavigationController.h"
 #include "kit/controllers/SplitViewController.h"
 #include "kit/controllers/Window.h"
@@ -7,6 +8,7 @@
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/TabBar.h"
@@ -19,13 +21,20 @@
 #include "screens/VerbCollectionViewCell.h"
 #include "screens/VerbDetailTableViewController.h"
 #include "screens/VerbListTableViewController.h"
+#include "settings/OptionsTableViewController.h"
 #include "support/AppLaunch.h"
 #include "support/FixtureDatabase.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -161,6 +170,66 @@ TEST_F(ScreenshotTest, TheCardsOfAllerAndSAsseoirShowEveryLineWhole) {
                 EXPECT_FALSE(label->isTruncated()) << c.verb << ": " << label->text();
         save(*app, c.screenshot);
     }
+}
+
+// The window in front, so that focus changes reach the widgets.
+void activate(test::AppLaunch& app) {
+    QElapsedTimer clock;
+    clock.start();
+    while (QApplication::activeWindow() != app.delegate->window->widget() && clock.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST_F(ScreenshotTest, TheFocusRingOnTheBlueBarAndOnARow) {
+    activate(*app);
+    // The first button of the home screen's bar (the drawer's), reached from the keyboard.
+    auto* nav = dynamic_cast<kit::NavigationController*>(home(*app)->navigationController());
+    auto buttons = nav->navigationBar().widget()->findChildren<QToolButton*>();
+    auto shown = std::find_if(buttons.begin(), buttons.end(), [](QToolButton* b) { return b->isVisible(); });
+    ASSERT_NE(shown, buttons.end());
+    (*shown)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE((*shown)->hasFocus());
+    save(*app, "focus-ring-on-bar");
+
+    auto& table = *home(*app)->verbListTableViewController()->tableView;
+    table.widget()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(table.widget(), Qt::Key_Down);
+    ASSERT_EQ(table.focusedRow(), (kit::IndexPath{0, 2}));
+    save(*app, "focus-ring-on-row");
+}
+
+TEST_F(ScreenshotTest, TheWindowWidenedAgainAfterGoingBackToTheListWhileNarrow) {
+    auto& window = *app->delegate->window;
+    auto* split = dynamic_cast<kit::SplitViewController*>(window.rootViewController());
+    home(*app)->verbListTableViewController()->tableView->tapRow({0, 2});
+    kit::MainQueue::runFor(0.35);
+    window.resize({400, 720});
+    auto* primary = dynamic_cast<kit::NavigationController*>(split->viewControllers().front().get());
+    primary->navigationBar().pressBack();
+    kit::MainQueue::runFor(0.35);
+    window.resize({1100, 720});
+    save(*app, "widened-after-going-back");
+}
+
+TEST_F(ScreenshotTest, TheClearHistoryDialogWithItsCancelButton) {
+    home(*app)->showOptions();
+    kit::MainQueue::runFor(0.35);
+    auto* nav = dynamic_cast<kit::NavigationController*>(home(*app)->presentedViewController());
+    ASSERT_NE(nav, nullptr);
+    auto* options = dynamic_cast<OptionsTableViewController*>(nav->topViewController());
+    ASSERT_NE(options, nullptr);
+    options->tableView->scrollToRow({2, 1}, kit::TableView::ScrollPosition::Middle, false);
+    options->tableView->layoutIfNeeded();
+    options->tableView->tapRow({2, 1});
+    kit::MainQueue::runFor(0.35);
+    auto* sheet = dynamic_cast<kit::AlertController*>(options->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->shownActions().size(), 2u);
+    EXPECT_EQ(sheet->shownActions().back()->style(), kit::AlertAction::Style::cancel);
+    save(*app, "clear-history-dialog");
+    sheet->chooseAction(*sheet->shownActions().back());
+    kit::MainQueue::runFor(0.35);
 }
 
 struct PhoneScreenshotTest : ScreenshotTest {

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -332,6 +333,42 @@ TEST_F(OptionsTest, SheetsStoreTypedValuesReloadAndCountAsChanges) {
     // Other rows open nothing.
     table().tapRow(kit::IndexPath::forRow(0, 0));
     EXPECT_EQ(options->presentedViewController(), nullptr);
+}
+
+TEST_F(OptionsTest, SheetsMarkTheChoiceInForce) {
+    open();
+    auto marked = [this](int row) {
+        auto sheet = sheetOfRow(1, row);
+        std::vector<std::string> titles;
+        for (auto& action : sheet->actions())
+            if (action->isChecked())
+                titles.push_back(action->title());
+        choose(sheet, "Cancel");
+        return titles;
+    };
+    using Titles = std::vector<std::string>;
+    struct Case {
+        std::optional<Value> stored;
+        Titles expected;
+    };
+    // Automatic for no code or an unlisted one; Turkish, which the sheet cannot choose, marks nothing.
+    for (const auto& [stored, expected] : std::vector<Case>{{std::nullopt, {"Automatic"}},
+                                                            {Value("fr"), {"French"}},
+                                                            {Value("xx"), {"Automatic"}},
+                                                            {Value("tr"), {}}}) {
+        stored ? defaults().set("translation_language", *stored)
+               : defaults().removeObjectForKey("translation_language");
+        EXPECT_EQ(marked(1), expected) << stored.value_or(Value());
+    }
+    // The speed the row shows: none or 0 is 100%, a factor outside the sheet marks nothing.
+    for (const auto& [stored, expected] : std::vector<Case>{{std::nullopt, {"100%"}},
+                                                            {Value(0.5), {"50%"}},
+                                                            {Value(0), {"100%"}},
+                                                            {Value(1), {"100%"}},
+                                                            {Value(0.3), {}}}) {
+        stored ? defaults().set("audio_speed", *stored) : defaults().removeObjectForKey("audio_speed");
+        EXPECT_EQ(marked(2), expected) << stored.value_or(Value());
+    }
 }
 
 TEST_F(OptionsTest, ClearingTheHistoryEmptiesItAndTellsTheHistoryList) {

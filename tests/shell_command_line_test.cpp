@@ -5,6 +5,7 @@
 #include "kit/services/SingleInstance.h"
 #include "support/TestEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -20,9 +21,10 @@ namespace {
 TEST(CommandLine, HelpAndVersionPrintTheirTextAndNeverReachTheRunningWindow) {
     test::TemporaryFolder folder;
     // The running instance, where the program looks for it: its socket in the
-    // temporary folder, named after the bundle identifier.
-    kit::SingleInstance running(folder.path() + "/" +
-                                kit::SingleInstance::defaultName(kit::Bundle::main().bundleIdentifier()));
+    // temporary folder, named after the bundle identifier and the data folder.
+    kit::SingleInstance running(
+        folder.path() + "/" +
+        kit::SingleInstance::defaultName(kit::Bundle::main().bundleIdentifier(), folder.file("home")));
     ASSERT_EQ(running.claim("", 100), kit::SingleInstance::Role::first);
     std::vector<std::string> received;
     ASSERT_TRUE(running.listen([&](const std::string& message) { received.push_back(message); }));
@@ -51,6 +53,53 @@ TEST(CommandLine, HelpAndVersionPrintTheirTextAndNeverReachTheRunningWindow) {
     }
     kit::MainQueue::runFor(0.1);
     EXPECT_TRUE(received.empty()) << "the running window was called " << received.size() << " times";
+}
+
+TEST(CommandLine, EachDataFolderHasItsOwnWindow) {
+    const std::string app = kit::Bundle::main().bundleIdentifier();
+    test::TemporaryFolder folder;
+    const std::string home = folder.file("home");
+    std::filesystem::create_directories(home);
+    std::filesystem::create_symlink(home, folder.file("link"));
+    // One folder however its path is written; another folder is another instance.
+    for (const std::string& same :
+         {home + "/", folder.path() + "/./home", folder.file("link"), folder.file("other") + "/../home"})
+        EXPECT_EQ(kit::SingleInstance::defaultName(app, same), kit::SingleInstance::defaultName(app, home))
+            << same;
+    EXPECT_NE(kit::SingleInstance::defaultName(app, folder.file("other")),
+              kit::SingleInstance::defaultName(app, home));
+
+    // A window runs on `home`: a launch on it hands over; one on another folder starts its own.
+    kit::SingleInstance running(folder.path() + "/" + kit::SingleInstance::defaultName(app, home));
+    ASSERT_EQ(running.claim("", 100), kit::SingleInstance::Role::first);
+    std::vector<std::string> received;
+    ASSERT_TRUE(running.listen([&](const std::string& message) { received.push_back(message); }));
+    auto launch = [&](const std::string& dataFolder) {
+        QProcess program;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", QString::fromStdString(folder.path()));
+        environment.insert("FRENCH_VERBS_HOME", QString::fromStdString(dataFolder));
+        environment.insert("FRENCH_VERBS_QUIT_AFTER_FIRST_FRAME", "1");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(FV_APP_BINARY, {"--shortcut", "com.quorvan.shortcut.history"});
+        // The running window answers from this loop, while the program waits for it.
+        QElapsedTimer clock;
+        clock.start();
+        while (program.state() != QProcess::NotRunning && clock.elapsed() < 20000)
+            if (!program.waitForFinished(20))
+                kit::MainQueue::runFor(0.02);
+        EXPECT_EQ(program.state(), QProcess::NotRunning) << dataFolder << " still running";
+        EXPECT_EQ(program.exitCode(), 0) << dataFolder;
+    };
+    launch(folder.file("second"));
+    EXPECT_TRUE(received.empty()) << "the other folder's launch went to the running window";
+    EXPECT_TRUE(std::filesystem::exists(folder.file("second") + "/Documents/verbs.db"))
+        << "it did not launch";
+    launch(folder.file("link"));
+    kit::MainQueue::runFor(0.1);
+    EXPECT_EQ(received, (std::vector<std::string>{"com.quorvan.shortcut.history"}));
+    EXPECT_FALSE(std::filesystem::exists(home + "/Documents")) << "the hand-over launched a window";
 }
 
 // The launch benchmark times the whole program: asked to, it must quit by itself once its

@@ -4,12 +4,14 @@
 #include "kit/foundation/LocalizedString.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/View.h"
 #include "screens/HomeViewController.h"
 #include "screens/VerbDetailTableViewController.h"
+#include "screens/VerbListTableViewController.h"
 #include "support/AppLaunch.h"
 #include "support/TestEnvironment.h"
 
@@ -77,6 +79,56 @@ TEST(AppLaunch, NarrowWindowShowsTheHomeScreenAlone) {
     kit::MainQueue::runFor(0.05);
     auto path = kit::Bundle::main().resourcePath() + "/../screenshots/main-window-narrow.png";
     app.delegate->window->widget()->grab().save(QString::fromStdString(path));
+}
+
+TEST(WindowResizes, TheDetailPaneShowsTheVerbOrTheSelectHintWhateverTheResizes) {
+    test::AppLaunch app;
+    auto& window = *app.delegate->window;
+    auto* home = dynamic_cast<HomeViewController*>(column(app, 0)->topViewController());
+    auto& list = *home->verbListTableViewController();
+    list.tableView->layoutIfNeeded();
+    auto settle = [] { kit::MainQueue::runFor(0.4); };
+    auto pane = [&] {
+        return dynamic_cast<VerbDetailTableViewController*>(column(app, 1)->topViewController());
+    };
+
+    // A verb opened wide, the window narrowed, "‹ French Verbs" pressed, the window widened.
+    list.tableView->tapRow({0, 0});
+    settle();
+    window.resize({400, 720});
+    ASSERT_TRUE(split(app)->isCollapsed());
+    ASSERT_EQ(column(app, 0)->viewControllers().size(), 2u);
+    column(app, 0)->navigationBar().pressBack();
+    settle();
+    window.resize({1100, 720});
+    settle();
+    ASSERT_NE(pane(), nullptr) << "an empty pane";
+    EXPECT_TRUE(pane()->isVisible());
+    EXPECT_EQ(pane()->selectedVerb, nullptr);
+    EXPECT_FALSE(pane()->selectVerbLabel->isHidden()) << "no \"Select a verb\"";
+    EXPECT_EQ(pane()->navigationItem().leftBarButtonItem(), split(app)->displayModeButtonItem().get());
+    // Narrowed and widened again: still the hint; a verb open through the resizes comes back.
+    window.resize({400, 720});
+    EXPECT_EQ(column(app, 0)->viewControllers().size(), 1u) << "the hint is no screen of its own";
+    window.resize({1100, 720});
+    ASSERT_NE(pane(), nullptr);
+    EXPECT_FALSE(pane()->selectVerbLabel->isHidden());
+    window.resize({400, 720});
+    list.tableView->tapRow({0, 1});
+    settle();
+    window.resize({1100, 720});
+    settle();
+    ASSERT_NE(pane(), nullptr);
+    EXPECT_EQ(pane()->selectedVerb, list.verbAt({0, 1}));
+    EXPECT_TRUE(pane()->isVisible());
+
+    // Collapsed, the "Verbs" button beside the back button goes back to the list.
+    window.resize({400, 720});
+    ASSERT_EQ(column(app, 0)->viewControllers().size(), 2u);
+    split(app)->displayModeButtonItem()->trigger();
+    settle();
+    EXPECT_EQ(column(app, 0)->topViewController(), home);
+    EXPECT_TRUE(home->isVisible());
 }
 
 TEST(AppLaunch, AnswersFalseOnlyForAQuickAction) {

@@ -22,6 +22,9 @@ public:
     Style style() const { return style_; }
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
+    // Marks the choice in force among a sheet's actions (a check mark beside its title).
+    bool isChecked() const { return checked_; }
+    void setChecked(bool checked) { checked_ = checked; }
     void run() {
         if (handler_)
             handler_(*this);
@@ -32,6 +35,7 @@ private:
     Style style_;
     Handler handler_;
     bool enabled_ = true;
+    bool checked_ = false;
 };
 
 } // namespace kit

@@ -45,7 +45,7 @@ std::vector<AlertAction*> AlertController::shownActions() const {
         else
             shown.push_back(action.get());
     }
-    if (cancel && !isPopover())
+    if (cancel)
         shown.push_back(cancel);
     return shown;
 }
@@ -121,7 +121,12 @@ void AlertController::loadView() {
         addLabel(*message_, false);
     std::weak_ptr<ViewController> weak = shared_from_this();
     for (auto* action : shownActions()) {
-        auto* button = new QPushButton(QString::fromStdString(action->title()), root->widget());
+        const QString title = QString::fromStdString(action->title());
+        auto* button =
+            new QPushButton(action->isChecked() ? QStringLiteral("✓ ") + title : title, root->widget());
+        button->setAccessibleName(title);
+        if (action->isChecked())
+            button->setAccessibleDescription(QStringLiteral("current choice"));
         button->setFlat(true);
         button->setEnabled(action->isEnabled());
         QString colour = action->style() == AlertAction::Style::destructive ? QStringLiteral("#FF3B30")

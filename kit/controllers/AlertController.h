@@ -12,7 +12,8 @@ namespace kit {
 
 // An alert (centred over the window) or an action sheet (a popover at its anchor where the
 // window is wide, else a sheet at the bottom). Choosing an action dismisses the alert and
-// then runs the action's handler.
+// then runs the action's handler. Its cancel action is always shown, popover or not, as a
+// desktop dialog's Cancel button, beside Escape.
 class AlertController : public ViewController {
 public:
     enum class Style { actionSheet, alert };
@@ -31,8 +32,7 @@ public:
     const std::vector<std::shared_ptr<AlertAction>>& actions() const { return actions_; }
     // What a click on the action's button does.
     void chooseAction(AlertAction& action);
-    // The actions in the order they are shown (a sheet's cancel action last, and left out
-    // of a popover, where a click outside cancels).
+    // The actions in the order they are shown (a sheet's cancel action last).
     std::vector<AlertAction*> shownActions() const;
 
 protected:

@@ -255,7 +255,8 @@ int applicationMain(int argc, char** argv, AppIdentity identity,
     QApplication::setApplicationName(QString::fromStdString(self.name()));
     QApplication::setDesktopFileName(QString::fromStdString(self.desktopName()));
 
-    SingleInstance instance(SingleInstance::defaultName(Bundle::main().bundleIdentifier()));
+    SingleInstance instance(SingleInstance::defaultName(Bundle::main().bundleIdentifier(),
+                                                        FileManager::defaultManager().containerPath()));
     switch (instance.claim(shortcut.value_or(""))) {
     case SingleInstance::Role::handedOver:
         return 0;

@@ -17,8 +17,16 @@ NavigationController* SplitViewController::primaryNavigation() const {
 }
 
 void SplitViewController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) {
+    // A column that stays keeps its view in place: taken out, it would lose the keyboard focus
+    // (the list whose row opened a new detail screen, say).
+    auto stays = [&](const std::shared_ptr<ViewController>& old) {
+        for (std::size_t i = 0; i < controllers.size(); ++i)
+            if (controllers[i] == old)
+                return !(collapsed_ && i > 0);
+        return false;
+    };
     for (auto& old : columns_) {
-        if (old->parent() == this) {
+        if (old->parent() == this && !stays(old)) {
             old->willMoveToParent(nullptr);
             if (old->isViewLoaded())
                 old->view()->removeFromSuperview();
@@ -27,7 +35,7 @@ void SplitViewController::setViewControllers(std::vector<std::shared_ptr<ViewCon
     }
     columns_ = std::move(controllers);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (collapsed_ && i > 0)
+        if ((collapsed_ && i > 0) || columns_[i]->parent() == this)
             continue;
         addChild(columns_[i]);
         if (isViewLoaded())
@@ -149,6 +157,12 @@ void SplitViewController::expand() {
             secondaryNav->setViewControllers(moved, false);
     }
     secondaryMerged_ = false;
+    if (auto* secondaryNav = dynamic_cast<NavigationController*>(secondary.get());
+        secondaryNav && secondaryNav->viewControllers().empty() && delegate_)
+        if (auto replacement = delegate_->separateSecondary(*this, *columns_[0])) {
+            columns_[1] = replacement;
+            secondary = replacement;
+        }
     addChild(secondary);
     if (isViewLoaded()) {
         bool shown = isVisible();
@@ -181,6 +195,9 @@ std::shared_ptr<BarButtonItem> SplitViewController::displayModeButtonItem() {
         displayModeButton_ = std::make_shared<BarButtonItem>("☰", [this](BarButtonItem&) {
             if (!collapsed_)
                 setPrimaryHidden(!primaryHidden_);
+            else if (auto* primaryNav = primaryNavigation())
+                // One column: the primary screen is what the button shows, under the detail.
+                primaryNav->popToRootViewController(true);
         });
     }
     return displayModeButton_;

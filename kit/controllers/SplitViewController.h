@@ -30,7 +30,8 @@ public:
     SplitViewControllerDelegate* delegate() const { return delegate_; }
     void setDelegate(SplitViewControllerDelegate* delegate) { delegate_ = delegate; }
 
-    // Shows or hides the primary column while both are shown.
+    // Shows or hides the primary column while both are shown; while collapsed, goes back to the
+    // primary screen.
     std::shared_ptr<BarButtonItem> displayModeButtonItem();
     bool isPrimaryHidden() const { return primaryHidden_; }
     void setPrimaryHidden(bool hidden);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace kit {
 
 class SplitViewController;
@@ -13,6 +15,13 @@ public:
     virtual bool collapseSecondary(SplitViewController& /*split*/, ViewController& /*secondary*/,
                                    ViewController& /*primary*/) {
         return false;
+    }
+    // Asked on an expansion to two columns when the secondary column would stay empty (its
+    // screens were dropped, or went back off the primary stack while collapsed): the screen it
+    // shows instead. None leaves the column as it is.
+    virtual std::shared_ptr<ViewController> separateSecondary(SplitViewController& /*split*/,
+                                                              ViewController& /*primary*/) {
+        return nullptr;
     }
 };
 

@@ -11,7 +11,6 @@
 #include "kit/ui/View.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -370,6 +369,8 @@ Rect ViewController::presentationFrame(const Rect& host, ModalPresentationStyle 
         double y = anchor.maxY() + 6;
         if (y + size.height > host.height() - 8)
             y = std::max(8.0, anchor.minY() - size.height - 6);
+        // An anchor out of sight (a row scrolled away) leaves the popover in the window still.
+        y = std::clamp(y, 8.0, std::max(8.0, host.height() - std::min(size.height, host.height() - 16) - 8));
         return {x, y, size.width, std::min(size.height, host.height() - 16)};
     }
     default:
@@ -439,11 +440,12 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
         };
     }
     controller->presentationOverlay_ = overlay;
+    // Where the focus goes back to once the screen has gone (the window's, active or not).
+    overlay->returnFocus = host->widget()->window()->focusWidget();
     auto content = controller->viewShared();
     if (style == ModalPresentationStyle::preview) {
         std::weak_ptr<ViewController> weak = controller;
         overlay->previewContent = content.get();
-        overlay->returnFocus = QApplication::focusWidget();
         overlay->onCommit = [weak] {
             if (auto c = weak.lock(); c && !c->presentationInProgress_)
                 c->commitPreview();
@@ -531,9 +533,14 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
 void ViewController::finishDismissal(std::shared_ptr<ViewController> presented,
                                      std::function<void()> completion) {
     QPointer<QWidget> returnFocus;
+    if (auto* overlay = dynamic_cast<PresentationOverlay*>(presented->presentationOverlay_.get())) {
+        returnFocus = overlay->returnFocus;
+        // Given back before the screen goes: focus in a widget that goes would move on to
+        // whatever comes next, under the screen it lay on.
+        if (returnFocus && !overlay->widget()->isAncestorOf(returnFocus) && returnFocus->isVisible())
+            returnFocus->setFocus(Qt::PopupFocusReason);
+    }
     if (presented->presentedStyle_ == ModalPresentationStyle::preview) {
-        if (auto* overlay = dynamic_cast<PresentationOverlay*>(presented->presentationOverlay_.get()))
-            returnFocus = overlay->returnFocus;
         presented->view_->setUserInteractionEnabled(true);
         presented->view_->layer().setCornerRadius(0);
         presented->view_->setClipsToBounds(false);
@@ -550,8 +557,6 @@ void ViewController::finishDismissal(std::shared_ptr<ViewController> presented,
     presented->presenting_ = nullptr;
     if (presented_ == presented)
         presented_.reset();
-    if (returnFocus)
-        returnFocus->setFocus(Qt::PopupFocusReason);
     if (completion)
         completion();
 }

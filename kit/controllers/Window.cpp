@@ -6,6 +6,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
 #include "kit/ui/View.h"
+#include "kit/ui/detail/FocusChain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +31,8 @@ protected:
         if (window_)
             window_->sizeChanged();
     }
+    // Tab, Shift+Tab, and a focused widget that goes: only what the user can reach takes the focus.
+    bool focusNextPrevChild(bool next) override { return FocusChain::move(this, next); }
     void changeEvent(QEvent* event) override {
         QWidget::changeEvent(event);
         if (window_ && event->type() == QEvent::PaletteChange)

@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <poll.h>
 #include <sys/file.h>
@@ -19,8 +22,28 @@
 
 namespace kit {
 
-std::string SingleInstance::defaultName(const std::string& bundleIdentifier) {
-    return bundleIdentifier + "-" + std::to_string(getuid());
+std::string SingleInstance::defaultName(const std::string& bundleIdentifier, const std::string& dataFolder) {
+    std::string name = bundleIdentifier + "-" + std::to_string(getuid());
+    if (dataFolder.empty())
+        return name;
+    // The folder may not exist yet (a first launch makes it): what exists of it is resolved.
+    std::error_code error;
+    std::string path = std::filesystem::weakly_canonical(std::filesystem::absolute(dataFolder, error), error)
+                           .lexically_normal()
+                           .string();
+    if (error)
+        path = dataFolder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    // FNV-1a: the same name in every build, so that versions side by side find each other.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : path) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return name + "-" + hex;
 }
 
 SingleInstance::SingleInstance(std::string name) {

@@ -6,7 +6,7 @@
 
 namespace kit {
 
-// One running app per user. The instance is a lock file and a local socket beside it
+// One running app per user and data folder. The instance is a lock file and a local socket beside it
 // (in the temporary folder, unless the name is a path): the process that holds the lock
 // is the one that runs and listens on the socket; any later launch hands its message (a
 // quick action's type, or an empty one) to it and exits. The lock, not the socket,
@@ -19,8 +19,9 @@ public:
         unanswered, // the lock's holder never answered within the time
     };
 
-    // The user's instance name for the app.
-    static std::string defaultName(const std::string& bundleIdentifier);
+    // The instance name of the app for this user and data folder: each data folder has its
+    // own instance, however its path is written (a hash of the canonical path names it).
+    static std::string defaultName(const std::string& bundleIdentifier, const std::string& dataFolder);
 
     explicit SingleInstance(std::string name);
     ~SingleInstance();

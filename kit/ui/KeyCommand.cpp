@@ -1,6 +1,7 @@
 #include "kit/ui/KeyCommand.h"
 
 #include "kit/ui/View.h"
+#include "kit/ui/detail/FocusChain.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -36,8 +37,10 @@ void KeyCommand::addTo(View& view) const {
     auto* action = new QAction(view.widget());
     action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(action, &QAction::triggered, action, [run = action_] {
-        if (run)
+    // A screen under a presented one (a sheet, an alert, the drawer) takes no keys: they
+    // belong to what lies on top.
+    QObject::connect(action, &QAction::triggered, action, [run = action_, widget = view.widget()] {
+        if (run && FocusChain::inSight(widget))
             run();
     });
     view.widget()->addAction(action);

@@ -7,8 +7,8 @@ namespace kit {
 
 class View;
 
-// A keyboard shortcut: while the view it is added to is shown in the active window, the key
-// runs the action, wherever the focus is in that window.
+// A keyboard shortcut: while the view it is added to is shown in the active window, and no
+// presented screen lies over it, the key runs the action, wherever the focus is in that window.
 class KeyCommand {
 public:
     enum ModifierFlags : unsigned { NoModifier = 0, Control = 1u << 0, Shift = 1u << 1, Alternate = 1u << 2 };

@@ -29,6 +29,8 @@ protected:
     }
 };
 
+constexpr const char* wasMarkedProperty = "kitFocusRingWasMarked";
+
 bool focusable(const QWidget* widget) {
     return widget && (widget->focusPolicy() & Qt::TabFocus) &&
            !widget->property(FocusRing::drawsOwnRingProperty).toBool();
@@ -54,11 +56,17 @@ void FocusRing::install() {
 void FocusRing::draw(QPainter& painter, const QRectF& bounds, const QColor& color) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, width));
     painter.setBrush(Qt::NoBrush);
-    // The stroke lies on the rectangle's outline: inset by half its width, it stays inside.
+    // Each stroke lies on a rectangle's outline: inset by half its width, it stays inside.
     const double half = width / 2;
+    painter.setPen(QPen(color, width));
     painter.drawRoundedRect(bounds.adjusted(half, half, -half, -half), cornerRadius, cornerRadius);
+    // A white line inside the coloured one: the ring shows on backgrounds of the highlight's own
+    // colour too (the blue bars, the drawer's gradient), where the coloured line alone is lost.
+    const double inset = width + haloWidth / 2;
+    painter.setPen(QPen(Qt::white, haloWidth));
+    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), cornerRadius - half,
+                            cornerRadius - half);
     painter.restore();
 }
 
@@ -70,8 +78,8 @@ QColor FocusRing::colorFor(const QWidget* widget) {
 void FocusRing::focusIn(QWidget* widget, Qt::FocusReason reason) {
     bool wanted = false;
     if (focusable(widget)) {
-        if (reason == Qt::PopupFocusReason) // coming back after a popup or a preview: as it was
-            wanted = widget == lastMarked_;
+        if (reason == Qt::PopupFocusReason) // coming back after a popup or a sheet: as it was
+            wanted = widget->property(wasMarkedProperty).toBool();
         else if (qobject_cast<const QLineEdit*>(widget))
             wanted = reason != Qt::ActiveWindowFocusReason;
         else
@@ -106,14 +114,14 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
             focusIn(widget, static_cast<QFocusEvent*>(event)->reason());
         break;
     case QEvent::FocusOut:
+        // Each widget remembers whether it was marked when it lost the focus, for when a sheet
+        // over it (or a sheet over that sheet) gives the focus back.
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && focusable(widget))
+            widget->setProperty(wasMarkedProperty, watched == target_);
         if (watched == target_) {
-            lastMarked_ = target_;
             if (ring_)
                 ring_->hide();
             target_ = nullptr;
-        } else if (watched == lastMarked_ &&
-                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            lastMarked_ = nullptr;
         }
         break;
     case QEvent::Resize:

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 // The table view's data: the sections and row heights read from the data source, row updates and
 // deletions, selection and appearance. Row layout, sections, swipe actions and input have files of
@@ -108,7 +109,9 @@ void TableView::reloadNow() {
     headers_.clear();
     footers_.clear();
     selected_.reset();
-    keyRow_.reset();
+    // The keyboard stays on its row where the row is still there: a sheet that changed a
+    // setting and reloaded the list gives the focus back to the row it came from.
+    const auto keyRow = std::exchange(keyRow_, std::nullopt);
     gapAt_ = {-1, -1};
     gapHeight_ = 0;
 
@@ -130,6 +133,9 @@ void TableView::reloadNow() {
     } else {
         indexTitles_.clear();
     }
+    if (keyRow && keyRow->section >= 0 && keyRow->section < int(sections_.size()) && keyRow->row >= 0 &&
+        keyRow->row < sections_[std::size_t(keyRow->section)].rows)
+        keyRow_ = keyRow;
     sectionIndex_->titles = indexTitles_;
     offsetsDirty_ = true;
     updateChrome();
