@@ -338,6 +338,9 @@ std::optional<MigrationData> DatabaseInstaller::readMigrationData() {
             data.favourites.push_back(row.intForColumn("verbid"));
         });
         historyComplete = read(VerbQueries::carriedHistory(), [&](kit::ResultSet& row) {
+            // A page torn by the cut reads as rows of nulls: they name no verb.
+            if (!scratch.empty() && row.columnIsNull("verbid"))
+                return;
             data.history.emplace_back(row.intForColumn("verbid"), row.doubleForColumn("timestamp"));
         });
     });

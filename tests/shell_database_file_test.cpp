@@ -395,8 +395,11 @@ TEST_F(DatabaseFileTest, DamagedCurrentCopyIsInstalledAgainWithWhatCanStillBeRea
     } cases[] = {
         {"emptied", [](const std::string& path) { fs::resize_file(path, 0); }, false, false},
         {"cut inside its header", [](const std::string& path) { fs::resize_file(path, 50); }, false, false},
-        {"cut short", [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }, false,
-         false},
+        // Down to its schema and first table: the user's rows went with the rest.
+        {"cut short", [](const std::string& path) { fs::resize_file(path, 2 * 4096); }, false, false},
+        // Cut inside a page: the torn page's rows read as nulls, and none of them is carried.
+        {"cut inside a page",
+         [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2 + 1000); }, true, false},
         {"zeroed", [&](const std::string& path) { overwrite(path, 0, fs::file_size(path), '\0'); }, false,
          false},
         {"overwritten", [&](const std::string& path) { overwrite(path, 0, fs::file_size(path), 'x'); }, false,
