@@ -18,6 +18,18 @@
 
 namespace {
 
+// The app's program, alone with its own temporary and data folders and no screen.
+QProcessEnvironment programEnvironment(const std::string& tmp, const std::string& home,
+                                       bool quitAfterFirstFrame) {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", QString::fromStdString(tmp));
+    environment.insert("FRENCH_VERBS_HOME", QString::fromStdString(home));
+    if (quitAfterFirstFrame)
+        environment.insert("FRENCH_VERBS_QUIT_AFTER_FIRST_FRAME", "1");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    return environment;
+}
+
 TEST(CommandLine, HelpAndVersionPrintTheirTextAndNeverReachTheRunningWindow) {
     test::TemporaryFolder folder;
     // The running instance, where the program looks for it: its socket in the
@@ -40,10 +52,7 @@ TEST(CommandLine, HelpAndVersionPrintTheirTextAndNeverReachTheRunningWindow) {
                                            {"--help", "  FRENCH_VERBS_HOME "},
                                            {"--version", "French Verbs " + *version->asString()}}) {
         QProcess program;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TMPDIR", QString::fromStdString(folder.path()));
-        environment.insert("FRENCH_VERBS_HOME", QString::fromStdString(folder.file("home")));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        auto environment = programEnvironment(folder.path(), folder.file("home"), false);
         program.setProcessEnvironment(environment);
         program.start(FV_APP_BINARY, {c.option});
         ASSERT_TRUE(program.waitForFinished(10000)) << c.option << " did not exit";
@@ -76,11 +85,7 @@ TEST(CommandLine, EachDataFolderHasItsOwnWindow) {
     ASSERT_TRUE(running.listen([&](const std::string& message) { received.push_back(message); }));
     auto launch = [&](const std::string& dataFolder) {
         QProcess program;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TMPDIR", QString::fromStdString(folder.path()));
-        environment.insert("FRENCH_VERBS_HOME", QString::fromStdString(dataFolder));
-        environment.insert("FRENCH_VERBS_QUIT_AFTER_FIRST_FRAME", "1");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        auto environment = programEnvironment(folder.path(), dataFolder, true);
         program.setProcessEnvironment(environment);
         program.start(FV_APP_BINARY, {"--shortcut", "com.quorvan.shortcut.history"});
         // The running window answers from this loop, while the program waits for it.
@@ -107,11 +112,7 @@ TEST(CommandLine, EachDataFolderHasItsOwnWindow) {
 TEST(CommandLine, AskedForALaunchMeasurementTheProgramQuitsAfterItsFirstFrame) {
     test::TemporaryFolder folder;
     QProcess program;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TMPDIR", QString::fromStdString(folder.path()));
-    environment.insert("FRENCH_VERBS_HOME", QString::fromStdString(folder.file("home")));
-    environment.insert("FRENCH_VERBS_QUIT_AFTER_FIRST_FRAME", "1");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    auto environment = programEnvironment(folder.path(), folder.file("home"), true);
     program.setProcessEnvironment(environment);
     program.start(FV_APP_BINARY, {});
     ASSERT_TRUE(program.waitForFinished(20000)) << "still running after its first frame";
@@ -175,11 +176,7 @@ TEST(CommandLine, ALaunchGoesOnWhateverLiesWhereItReadsItsSettings) {
         fs::create_directories(home + "/Library/Logs");
         c.make(home);
         QProcess program;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TMPDIR", QString::fromStdString(folder.path()));
-        environment.insert("FRENCH_VERBS_HOME", QString::fromStdString(home));
-        environment.insert("FRENCH_VERBS_QUIT_AFTER_FIRST_FRAME", "1");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        auto environment = programEnvironment(folder.path(), home, true);
         program.setProcessEnvironment(environment);
         // Reading without end runs out of memory in a second instead of taking the machine's.
         program.setChildProcessModifier([] {
