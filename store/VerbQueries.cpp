@@ -1,7 +1,9 @@
 #include "store/VerbQueries.h"
 
+#include "kit/foundation/Utf8.h"
+
+#include <algorithm>
 #include <array>
-#include <optional>
 
 namespace {
 // The columns of a translation language, found by the prefix of its code, in the order
@@ -85,32 +87,11 @@ SearchPieces searchPieces(const VerbQueries::Search& search) {
     return pieces;
 }
 
-// The number of characters of a text that is valid UTF-8 (no overlong form, no surrogate,
-// nothing above U+10FFFF); nothing for any other text.
-std::optional<std::size_t> characterCount(const std::string& text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = byte < 0x80                   ? 1
-                             : byte >= 0xC2 && byte < 0xE0 ? 2
-                             : byte >= 0xE0 && byte < 0xF0 ? 3
-                             : byte >= 0xF0 && byte < 0xF5 ? 4
-                                                           : 0;
-        if (length == 0 || i + length > text.size())
-            return std::nullopt;
-        std::uint32_t code = length == 1 ? byte : byte & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code < 0xE000))) ||
-            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
-            return std::nullopt;
-        i += length;
-    }
-    return count;
+// The number of characters of a valid UTF-8 text: its bytes that start one.
+std::size_t characterCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    }));
 }
 
 // The forms' tables answer for a text only where LIKE reads it as plain letters: without the
@@ -121,8 +102,7 @@ constexpr std::size_t kLongestPlainText = 1000;
 
 bool formsTablesAnswer(const std::string& text) {
     return text.size() <= kLongestPlainText &&
-           text.find_first_of(std::string("%_\n\t\0", 5)) == std::string::npos &&
-           characterCount(text).has_value();
+           text.find_first_of(std::string("%_\n\t\0", 5)) == std::string::npos && kit::isValidUtf8(text);
 }
 } // namespace
 
@@ -157,7 +137,7 @@ VerbQueries::Statement VerbQueries::search(const Search& search) {
             "FROM verb_forms WHERE heads IN (SELECT heads FROM form_heads WHERE text LIKE ?))";
         arguments.emplace_back(pieces.pattern);
         arguments.emplace_back(pieces.pattern);
-    } else if (*characterCount(pieces.text) <= 3) {
+    } else if (characterCount(pieces.text) <= 3) {
         forms = "verb._id IN (SELECT verbid FROM form_prefix WHERE prefix = lower(?))";
         arguments.emplace_back(pieces.text);
     } else {
