@@ -21,12 +21,9 @@ bool QtAudioOutput::start(std::shared_ptr<const Samples> samples, int sampleRate
     sink_ = std::make_unique<QAudioSink>(device_, format);
     sink_->setBufferSize(format.bytesForDuration(bufferMicroseconds));
     sampleRate_ = sampleRate;
-    samples_ = std::move(samples);
-    // A view of the samples, not a copy: samples_ keeps them alive while the sink reads.
-    buffer_.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(samples_->data()),
-                                            static_cast<qsizetype>(samples_->size() * sizeof(std::int16_t))));
-    buffer_.open(QIODevice::ReadOnly);
-    sink_->start(&buffer_);
+    // Never at its end, so that the sink does not drain on its own (see SamplesThenSilence).
+    source_ = std::make_unique<SamplesThenSilence>(std::move(samples));
+    sink_->start(source_.get());
     return sink_->error() == QAudio::NoError;
 }
 
@@ -41,9 +38,8 @@ void QtAudioOutput::stop() {
     if (sink_)
         sink_->stop();
     sink_.reset();
-    buffer_.close();
-    buffer_.setData(QByteArray());
-    samples_.reset();
+    // The sink reads on this thread: once it has gone, nothing reads its source.
+    source_.reset();
 }
 
 } // namespace kit

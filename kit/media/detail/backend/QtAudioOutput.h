@@ -1,16 +1,16 @@
 #pragma once
 
 #include "kit/media/detail/MediaBackend.h"
+#include "kit/media/detail/backend/SamplesThenSilence.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
-#include <QBuffer>
 
 #include <memory>
 
 namespace kit {
 
-// Samples to a Qt Multimedia audio sink, which reads them from a buffer over the samples.
+// Samples to a Qt Multimedia audio sink, which reads them, then silence, until it is stopped.
 class QtAudioOutput : public AudioOutput {
 public:
     explicit QtAudioOutput(QAudioDevice device) : device_(std::move(device)) {}
@@ -26,8 +26,7 @@ public:
 private:
     QAudioDevice device_;
     std::unique_ptr<QAudioSink> sink_;
-    QBuffer buffer_;
-    std::shared_ptr<const Samples> samples_;
+    std::unique_ptr<SamplesThenSilence> source_;
     int sampleRate_ = 0;
 };
 
