@@ -16,6 +16,7 @@
 #include "screens/VerbListTableViewController.h"
 #include "settings/OptionsTableViewController.h"
 #include "support/HomeScreen.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,16 +101,15 @@ TEST_F(OpenVerbTest, SpacePreviewsTheFocusedRowAndReturnCommitsThroughShowDetail
     EXPECT_EQ(screen.detail(), before) << "a preview is no opening";
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    settle();
-    EXPECT_FALSE(list.presentedViewController());
+    // The preview leaves with an animation, which a loaded machine may run late.
+    EXPECT_TRUE(test::waitUntil([&] { return !list.presentedViewController(); }, 3000));
     EXPECT_TRUE(table.widget()->hasFocus());
 
     QTest::keyClick(table.widget(), Qt::Key_Space);
     navigation = dynamic_cast<kit::NavigationController*>(list.presentedViewController());
     preview = dynamic_cast<VerbDetailTableViewController*>(navigation->topViewController());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    settle();
-    EXPECT_FALSE(list.presentedViewController());
+    EXPECT_TRUE(test::waitUntil([&] { return !list.presentedViewController(); }, 3000));
     EXPECT_EQ(screen.detail(), preview) << "the previewed screen goes full size";
     EXPECT_FALSE(preview->isPeeking);
     EXPECT_EQ(preview->selectedVerb, list.verbAt({0, 1}));

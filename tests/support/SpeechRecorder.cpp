@@ -1,21 +1,11 @@
 #include "support/SpeechRecorder.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
 
 #include <algorithm>
 #include <iterator>
 
 namespace test {
-
-bool waitUntil(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 std::string utf16Slice(const std::string& text, kit::SpeechRange range) {
     return QString::fromStdString(text).mid(range.location, range.length).toStdString();

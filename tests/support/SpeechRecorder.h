@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/media/SpeechSynthesizer.h"
+#include "support/WaitUntil.h"
 
 #include <chrono>
 #include <functional>
@@ -8,9 +9,6 @@
 #include <vector>
 
 namespace test {
-
-// Spins the main thread's event loop until `done` holds or the time runs out; answers `done`.
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 20000);
 
 // The text of an utterance at a range given in UTF-16 code units.
 std::string utf16Slice(const std::string& text, kit::SpeechRange range);
