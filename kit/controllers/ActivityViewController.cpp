@@ -158,32 +158,24 @@ bool ActivityViewController::run(const std::string& type) {
 
 void ActivityViewController::performActivity(const std::string& type) {
     auto offered = availableActivities();
-    if (finishing_ || std::find(offered.begin(), offered.end(), type) == offered.end())
+    if (std::find(offered.begin(), offered.end(), type) == offered.end())
         return;
-    finishing_ = true;
-    auto keep = std::static_pointer_cast<ActivityViewController>(shared_from_this());
-    auto perform = [keep, type] {
-        const bool completed = keep->run(type);
-        keep->finishing_ = false;
-        if (keep->completionWithItemsHandler)
-            keep->completionWithItemsHandler(type, completed);
-    };
-    if (presentingViewController())
-        dismiss(true, perform);
-    else
-        perform();
+    // The sheet goes first, so that no menu stays drawn behind a file or print dialog.
+    auto* self = this;
+    finish(type, [self, type] { return self->run(type); });
 }
 
 void ActivityViewController::cancel() {
-    finish(std::nullopt, false);
+    finish(std::nullopt, [] { return false; });
 }
 
-void ActivityViewController::finish(std::optional<std::string> type, bool completed) {
+void ActivityViewController::finish(std::optional<std::string> type, std::function<bool()> outcome) {
     if (finishing_)
         return;
     finishing_ = true;
     auto keep = std::static_pointer_cast<ActivityViewController>(shared_from_this());
-    auto done = [keep, type, completed] {
+    auto done = [keep, type, outcome] {
+        const bool completed = outcome();
         keep->finishing_ = false;
         if (keep->completionWithItemsHandler)
             keep->completionWithItemsHandler(type, completed);

@@ -65,7 +65,8 @@ private:
     bool run(const std::string& type);
     std::string fileBaseName() const;
     std::string suggestedPath(const std::string& extension) const;
-    void finish(std::optional<std::string> type, bool completed);
+    // Closes the sheet, then reports what `outcome` answers for `type`.
+    void finish(std::optional<std::string> type, std::function<bool()> outcome);
 
     std::vector<ActivityItem> items_;
     bool finishing_ = false;
