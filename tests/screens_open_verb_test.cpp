@@ -286,8 +286,8 @@ TEST_F(OpenVerbTest, TheDrawerKeepsTheFocusUntilEscapeAndGivesItBack) {
     ASSERT_NE(drawer, nullptr);
     tabAround(*drawer, 10);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    settle();
-    EXPECT_EQ(home.presentedViewController(), nullptr);
+    // The drawer slides out, which a loaded machine may animate late.
+    EXPECT_TRUE(test::waitUntil([&] { return home.presentedViewController() == nullptr; }, 3000));
     EXPECT_EQ(QApplication::focusWidget(), table.widget());
     EXPECT_EQ(table.focusedRow(), (kit::IndexPath{0, 0}));
 }
