@@ -4,6 +4,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Error.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/StableHash.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/services/CrashReporter.h"
 #include "store/SettingsKeys.h"
@@ -57,12 +58,7 @@ void removeIfPresent(const std::string& path) {
 // The stamp that a copy made for `version` carries in its header: a hash of the version
 // string, positive and never 0 (SQLite's value for a file nobody stamped).
 std::int32_t stampOfVersion(const std::string& version) {
-    std::uint32_t hash = 2166136261u;
-    for (unsigned char c : version) {
-        hash ^= c;
-        hash *= 16777619u;
-    }
-    auto stamp = static_cast<std::int32_t>(hash & 0x7fffffff);
+    auto stamp = static_cast<std::int32_t>(kit::stableHash(version) & 0x7fffffff);
     return stamp ? stamp : 1;
 }
 

@@ -1,5 +1,7 @@
 #include "kit/services/SingleInstance.h"
 
+#include "kit/foundation/StableHash.h"
+
 #include <QDir>
 #include <QObject>
 #include <QSocketNotifier>
@@ -35,14 +37,9 @@ std::string SingleInstance::defaultName(const std::string& bundleIdentifier, con
         path = dataFolder;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    // FNV-1a: the same name in every build, so that versions side by side find each other.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : path) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
+    // The same name in every build, so that versions side by side find each other.
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(stableHash(path)));
     return name + "-" + hex;
 }
 
