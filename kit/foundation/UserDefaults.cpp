@@ -45,7 +45,10 @@ UserDefaults::~UserDefaults() {
 }
 
 UserDefaults& UserDefaults::operator=(UserDefaults&& other) {
-    // Each store keeps its own token: a write left for later belongs to the store that left it.
+    // Each store keeps its own token: a write left for later belongs to the store that left it,
+    // so this store's own goes out before its values are replaced, as at its destruction.
+    if (writePending_)
+        write();
     filePath_ = std::move(other.filePath_);
     values_ = std::move(other.values_);
     lastWriteFailure_ = std::move(other.lastWriteFailure_);
