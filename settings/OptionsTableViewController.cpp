@@ -16,6 +16,7 @@
 #include "settings/LinkSettings.h"
 #include "settings/SupportEmailSender.h"
 #include "store/SettingsKeys.h"
+#include "store/TranslationLanguage.h"
 #include "store/VerbQueries.h"
 
 #include <cmath>
@@ -30,18 +31,6 @@ kit::UserDefaults& defaults() {
     return kit::UserDefaults::standard();
 }
 
-// The name keys of the stored translation language: the row that names it in its label, and
-// the detail of the language row, which says "automatic" for no listed language.
-struct LanguageNames {
-    const char* code;
-    const char* key;
-};
-constexpr LanguageNames languages[] = {
-    {"en", "settings.translations.english"},    {"fr", "settings.translations.french"},
-    {"de", "settings.translations.german"},     {"es", "settings.translations.spanish"},
-    {"pt", "settings.translations.portuguese"}, {"it", "settings.translations.italian"},
-    {"nl", "settings.translations.dutch"},      {"tr", "settings.translations.turkish"}};
-
 // The speech speed as the row shows it: the stored factor in percent, 100 for none.
 std::string speedText() {
     const float speed = defaults().floatForKey(SettingsKeys::audio_speed);
@@ -53,21 +42,16 @@ std::string speedText() {
 }
 
 // The stored translation language when it is one of the listed codes; none means automatic.
-std::optional<std::string> listedLanguage() {
+const TranslationLanguage* listedLanguage() {
     auto code = defaults().stringForKey(SettingsKeys::translation_language);
-    if (code)
-        for (const auto& language : languages)
-            if (*code == language.code)
-                return code;
-    return std::nullopt;
+    return code ? TranslationLanguage::withCode(*code) : nullptr;
 }
 
+// The name of the stored translation language, as the row that names it in its label and the
+// detail of the language row show it; `unlisted` for none listed.
 std::string languageName(const char* unlisted) {
-    if (auto code = listedLanguage())
-        for (const auto& language : languages)
-            if (*code == language.code)
-                return localizedString(language.key);
-    return localizedString(unlisted);
+    const auto* language = listedLanguage();
+    return localizedString(language ? language->nameKey : unlisted);
 }
 
 // A row as the screen names it: (section, row).
@@ -302,15 +286,12 @@ void OptionsTableViewController::chooseTranslationLanguage(const kit::IndexPath&
                                   choose(std::nullopt));
     automatic->setChecked(!current);
     sheet->addAction(automatic);
-    // The order of the sheet; Turkish is shown when stored but cannot be chosen.
-    const std::pair<const char*, const char*> offered[] = {
-        {"settings.translations.english", "en"}, {"settings.translations.dutch", "nl"},
-        {"settings.translations.french", "fr"},  {"settings.translations.german", "de"},
-        {"settings.translations.italian", "it"}, {"settings.translations.portuguese", "pt"},
-        {"settings.translations.spanish", "es"}};
-    for (const auto& [key, code] : offered) {
-        auto action = Action::make(localizedString(key), Action::Style::normal, choose(std::string(code)));
-        action->setChecked(current == code);
+    for (const auto& language : TranslationLanguage::all()) {
+        if (!language.offered)
+            continue;
+        auto action = Action::make(localizedString(language.nameKey), Action::Style::normal,
+                                   choose(std::string(language.code)));
+        action->setChecked(current == &language);
         sheet->addAction(action);
     }
     sheet->addAction(Action::make(localizedString("export.cancel"), Action::Style::cancel));

@@ -3,7 +3,9 @@
 #include "kit/foundation/Locale.h"
 #include "kit/foundation/UserDefaults.h"
 #include "store/SettingsKeys.h"
+#include "store/TranslationLanguage.h"
 
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -35,29 +37,14 @@ const std::vector<std::pair<std::string, TenseMember>>& tenseMembers() {
 } // namespace
 
 std::string Verb::translation() const {
-    std::string code =
+    const std::string code =
         kit::UserDefaults::standard().stringForKey(SettingsKeys::translation_language).value_or("");
-    static const std::vector<std::pair<const char*, std::string Verb::*>> exact = {
-        {"en", &Verb::english},    {"fr", &Verb::french},  {"de", &Verb::german}, {"es", &Verb::spanish},
-        {"pt", &Verb::portuguese}, {"it", &Verb::italian}, {"nl", &Verb::dutch},  {"tr", &Verb::turkish},
-    };
-    for (const auto& [name, member] : exact) {
-        if (code == name)
-            return this->*member;
-    }
-    auto languages = kit::Locale::preferredLanguages();
-    if (!languages.empty()) {
-        static const std::vector<std::pair<const char*, std::string Verb::*>> prefixes = {
-            {"fr", &Verb::french}, {"de", &Verb::german},  {"es", &Verb::spanish},
-            {"nl", &Verb::dutch},  {"it", &Verb::italian}, {"pt", &Verb::portuguese},
-        };
-        const std::string& first = languages.front();
-        for (const auto& [prefix, member] : prefixes) {
-            if (first.rfind(prefix, 0) == 0)
-                return this->*member;
-        }
-    }
-    return english;
+    if (const auto* language = TranslationLanguage::withCode(code))
+        return this->*language->translation;
+    // Absent, empty or any other text: the device's first language, else English.
+    const auto languages = kit::Locale::preferredLanguages();
+    const std::string_view tag = languages.empty() ? std::string_view() : std::string_view(languages.front());
+    return this->*TranslationLanguage::ofTag(tag).translation;
 }
 
 std::vector<ConjugationPtr>* Verb::tenseArray(const std::string& type) {

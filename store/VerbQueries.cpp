@@ -1,37 +1,11 @@
 #include "store/VerbQueries.h"
 
 #include "kit/foundation/Utf8.h"
+#include "store/TranslationLanguage.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
-// The columns of a translation language, found by the prefix of its code, in the order
-// the prefixes are tested. Any other language (English, Turkish, ...) uses `english`.
-struct LanguageColumns {
-    const char* prefix;
-    const char* language;   // matched by the search
-    const char* simplified; // matched by the search, and its sort column
-    const char* listSort;   // the favourites' and the verb list's sort column
-};
-
-constexpr std::array<LanguageColumns, 6> kLanguages = {{
-    {"de", "german", "simplified_german", "simplified_german"},
-    {"es", "spanish", "simplified_spanish", "simplified_spanish"},
-    {"nl", "dutch", "simplified_dutch", "simplified_dutch"},
-    {"pt", "portuguese", "simplified_portuguese", "portuguese"},
-    {"it", "italian", "simplified_italian", "simplified_italian"},
-    {"fr", "french", "simplified_french", "simplified_french"},
-}};
-constexpr LanguageColumns kEnglish = {"", "english", "english", "english"};
-
-const LanguageColumns& columnsFor(const std::string& language) {
-    for (const auto& columns : kLanguages)
-        if (language.rfind(columns.prefix, 0) == 0)
-            return columns;
-    return kEnglish;
-}
-
 std::string replacingTypographicApostrophes(const std::string& text) {
     static const std::string rightQuote = "\xE2\x80\x99"; // U+2019
     std::string out;
@@ -51,8 +25,8 @@ std::string replacingTypographicApostrophes(const std::string& text) {
 const char* VerbQueries::sortColumn(bool sortByFrench, const std::string& language, SortFor use) {
     if (sortByFrench)
         return "simplified_french";
-    const auto& columns = columnsFor(language);
-    return use == SortFor::Lists ? columns.listSort : columns.simplified;
+    const auto& columns = TranslationLanguage::ofTag(language);
+    return use == SortFor::Lists ? columns.listSortColumn : columns.simplifiedColumn;
 }
 
 namespace {
@@ -69,7 +43,7 @@ struct SearchPieces {
 
 SearchPieces searchPieces(const VerbQueries::Search& search) {
     SearchPieces pieces;
-    const auto& columns = columnsFor(search.language);
+    const auto& columns = TranslationLanguage::ofTag(search.language);
     pieces.sort = VerbQueries::sortColumn(search.sortByFrench, search.language, VerbQueries::SortFor::Search);
     pieces.head = "SELECT verb._id, english, lower(french) as french, simplified_french, german, "
                   "simplified_german, spanish, simplified_spanish, dutch, simplified_dutch, italian, "
@@ -79,7 +53,7 @@ SearchPieces searchPieces(const VerbQueries::Search& search) {
     pieces.arguments = 2;
     if (search.translation) {
         pieces.condition +=
-            std::string(" OR ") + columns.language + " LIKE ? OR " + columns.simplified + " LIKE ?";
+            std::string(" OR ") + columns.column + " LIKE ? OR " + columns.simplifiedColumn + " LIKE ?";
         pieces.arguments += 2;
     }
     pieces.text = replacingTypographicApostrophes(search.text);

@@ -6,8 +6,8 @@
 #include <string>
 
 // Every statement the app runs on the verb database, each with the values for its `?`
-// arguments. Only column names from the fixed lists below are ever joined into a text;
-// what the user types is always bound.
+// arguments. Only the columns of the languages' table (TranslationLanguage) are ever joined
+// into a text; what the user types is always bound.
 class VerbQueries {
 public:
     struct Statement {

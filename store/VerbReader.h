@@ -1,9 +1,12 @@
 #pragma once
 
+#include "store/TranslationLanguage.h"
 #include "store/Verb.h"
 #include "store/VerbQueries.h"
 
+#include <array>
 #include <functional>
+#include <tuple>
 
 namespace kit {
 class DatabaseHandle;
@@ -18,9 +21,10 @@ public:
     // rows (-1 for a column it lacks, which reads as NULL).
     struct Columns {
         explicit Columns(const kit::ResultSet& rows);
-        int id, english, german, french, spanish, dutch, italian, portuguese, favourite;
-        int simplifiedGerman, simplifiedFrench, simplifiedSpanish, simplifiedDutch, simplifiedItalian,
-            simplifiedPortuguese;
+        // By the rows of the languages' table; -1 too for a language the verb table has no column of.
+        using ByLanguage = std::array<int, std::tuple_size_v<TranslationLanguage::Table>>;
+        int id, favourite;
+        ByLanguage translations, simplified;
         int indexLetter;
     };
 

@@ -1,6 +1,13 @@
+#include "kit/data/DatabaseQueue.h"
+#include "kit/data/ResultSet.h"
 #include "kit/foundation/Locale.h"
 #include "kit/foundation/UserDefaults.h"
+#include "store/TranslationLanguage.h"
 #include "store/Verb.h"
+#include "store/VerbQueries.h"
+#include "store/VerbReader.h"
+#include "support/FixtureDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -86,4 +93,95 @@ TEST_F(VerbTranslationTest, IsReadAtEveryCallNotCached) {
     EXPECT_EQ(verb->translation(), "go");
     kit::UserDefaults::standard().setString("translation_language", "it");
     EXPECT_EQ(verb->translation(), "andare");
+}
+
+// Each translation language as the settings, the records and the verb table know it: the code
+// stored, the field `translation` returns and the one the verb list fills, the columns the search
+// matches and the lists sort by, and its name. Turkish has its fields and its name but no columns:
+// a query for it, as for a device in Turkish, takes English's. Portuguese's lists sort by the
+// plain column.
+TEST(TranslationLanguage, EachLanguageAsTheSettingsTheRecordsAndTheVerbTableKnowIt) {
+    // One verb whose every column holds its own name.
+    test::TemporaryFolder folder;
+    const std::string path = folder.file("verbs.db");
+    test::createFixtureDatabase(path, {{1, "french", "english"}});
+    std::string update = "UPDATE verb SET ";
+    for (const char* column :
+         {"german", "simplified_german", "simplified_french", "spanish", "simplified_spanish", "dutch",
+          "simplified_dutch", "italian", "simplified_italian", "portuguese", "simplified_portuguese"})
+        update += std::string(column) + " = '" + column + "', ";
+    test::execSql(path, update + "_id = 1");
+    VerbPtr listed, found;
+    auto queue = kit::DatabaseQueue::create(path);
+    ASSERT_TRUE(queue);
+    queue->withDatabase([&](kit::DatabaseHandle& db) {
+        VerbReader::each(db, VerbQueries::verbList(true, "en"),
+                         [&](const kit::ResultSet& row, const VerbReader::Columns& columns) {
+                             listed = VerbReader::verbListRow(row, columns);
+                         });
+        VerbReader::each(db, VerbQueries::search({"fr", true, false, true, false, "en"}),
+                         [&](const kit::ResultSet& row, const VerbReader::Columns& columns) {
+                             found = VerbReader::listRow(row, columns);
+                         });
+    });
+    ASSERT_TRUE(listed && found);
+
+    using Field = std::string Verb::*;
+    struct Row {
+        const char* code;
+        Field field;
+        const char* read; // what the lists read into it
+        Field simplified;
+        const char* readSimplified; // what the verb list reads into it
+        const char* matched;
+        const char* simplifiedMatched; // also the search's sort column
+        const char* listSort;
+        const char* name;
+        bool offered;
+    };
+    const Row rows[] = {
+        {"en", &Verb::english, "english", nullptr, nullptr, "english", "english", "english",
+         "settings.translations.english", true},
+        {"fr", &Verb::french, "french", &Verb::simplified_french, "simplified_french", "french",
+         "simplified_french", "simplified_french", "settings.translations.french", true},
+        {"de", &Verb::german, "german", &Verb::simplified_german, "simplified_german", "german",
+         "simplified_german", "simplified_german", "settings.translations.german", true},
+        {"es", &Verb::spanish, "spanish", &Verb::simplified_spanish, "simplified_spanish", "spanish",
+         "simplified_spanish", "simplified_spanish", "settings.translations.spanish", true},
+        {"pt", &Verb::portuguese, "portuguese", &Verb::simplified_portuguese, "simplified_portuguese",
+         "portuguese", "simplified_portuguese", "portuguese", "settings.translations.portuguese", true},
+        {"it", &Verb::italian, "italian", &Verb::simplified_italian, "simplified_italian", "italian",
+         "simplified_italian", "simplified_italian", "settings.translations.italian", true},
+        {"nl", &Verb::dutch, "dutch", &Verb::simplified_dutch, "simplified_dutch", "dutch",
+         "simplified_dutch", "simplified_dutch", "settings.translations.dutch", true},
+        {"tr", &Verb::turkish, "", &Verb::simplified_turkish, "", "english", "english", "english",
+         "settings.translations.turkish", false},
+    };
+    for (const Row& expected : rows) {
+        SCOPED_TRACE(expected.code);
+        const auto* language = TranslationLanguage::withCode(expected.code);
+        ASSERT_NE(language, nullptr);
+        EXPECT_EQ(language->translation, expected.field);
+        EXPECT_STREQ(language->nameKey, expected.name);
+        EXPECT_EQ(language->offered, expected.offered);
+
+        EXPECT_EQ((*listed).*expected.field, expected.read);
+        EXPECT_EQ((*found).*expected.field, expected.read);
+        if (expected.simplified) {
+            EXPECT_EQ((*listed).*expected.simplified, expected.readSimplified);
+            EXPECT_EQ((*found).*expected.simplified, "");
+        }
+
+        for (const std::string& tag : {std::string(expected.code), std::string(expected.code) + "-BR"}) {
+            auto search = VerbQueries::search({"x", false, true, true, false, tag}).sql;
+            EXPECT_NE(search.find(std::string("\nWHERE french LIKE ? OR simplified_french LIKE ? OR ") +
+                                  expected.matched + " LIKE ? OR " + expected.simplifiedMatched +
+                                  " LIKE ?\n"),
+                      std::string::npos)
+                << search;
+            EXPECT_EQ(search.substr(search.rfind('\n') + 1),
+                      std::string("ORDER BY ") + expected.simplifiedMatched);
+            EXPECT_STREQ(VerbQueries::sortColumn(false, tag, VerbQueries::SortFor::Lists), expected.listSort);
+        }
+    }
 }
