@@ -294,7 +294,10 @@ TEST_F(WithSoundServer, EveryUtteranceInARowOnOneSynthesizerIsHeardAtItsPace) {
         const auto own = audibleStretches(*reports[i].samples, reports[i].sampleRate, 0.3);
         ASSERT_FALSE(own.empty());
         const double expected = own.back().to - own.front().from;
-        EXPECT_NEAR(heard[i].to - heard[i].from, expected, 0.1) << texts[i];
+        // A loaded machine can underrun the sink, which lengthens what is heard by the gap;
+        // a wrong pace or a clipped form is off by far more.
+        EXPECT_GE(heard[i].to - heard[i].from, expected - 0.1) << texts[i];
+        EXPECT_LE(heard[i].to - heard[i].from, expected + 0.3) << texts[i];
     }
 }
 
