@@ -1,7 +1,9 @@
 #include "kit/ui/lists/CollectionView.h"
 
 #include "kit/ui/Button.h"
+#include "kit/ui/detail/FocusRing.h"
 #include "kit/ui/lists/detail/FocusRingView.h"
+#include "kit/ui/lists/detail/ListLayoutPass.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -13,9 +15,10 @@
 
 namespace kit {
 
-CollectionView::CollectionView(const Rect& frame) : ScrollView(frame) {
+CollectionView::CollectionView(const Rect& frame)
+    : ScrollView(frame), pass_(std::make_unique<ListLayoutPass>()) {
     // The view rings the part of a card that has the keyboard, not itself (see FocusRing).
-    widget()->setProperty("kitDrawsOwnFocusRing", true);
+    widget()->setProperty(FocusRing::drawsOwnRingProperty, true);
 }
 
 CollectionView::~CollectionView() {
@@ -28,7 +31,7 @@ CollectionView::~CollectionView() {
 
 void CollectionView::setDataSource(CollectionViewDataSource* dataSource) {
     dataSource_ = dataSource;
-    needsReload_ = true;
+    pass_->setNeedsReload();
     setNeedsLayout();
 }
 
@@ -67,16 +70,10 @@ int CollectionView::numberOfItems(int section) const {
 }
 
 void CollectionView::reloadData() {
-    needsReload_ = true;
-    if (laying_) {
-        setNeedsLayout();
-        return;
-    }
-    layoutVisible();
+    pass_->reloadData(*this, [this] { layoutVisible(); });
 }
 
 void CollectionView::reloadNow() {
-    needsReload_ = false;
     for (auto& [ip, cell] : visible_) {
         cell->widget()->hide();
         cellPool_.put(cell);
@@ -182,17 +179,12 @@ void CollectionView::contentOffsetDidChange() {
 }
 
 void CollectionView::layoutVisible() {
-    if (laying_)
-        return;
-    laying_ = true;
-    if (needsReload_)
-        reloadNow();
-    // A hidden collection view knows its items but makes no cells: that waits until it is shown.
-    if (isHidden()) {
-        layoutDeferred_ = true;
-        laying_ = false;
-        return;
-    }
+    if (pass_->run(
+            *this, [this] { reloadNow(); }, [this] { placeInSight(); }))
+        updateFocusRing();
+}
+
+void CollectionView::placeInSight() {
     if (layoutDirty_)
         computeLayout();
     const Rect sight{0, contentOffset().y, frame().width(), frame().height()};
@@ -259,8 +251,6 @@ void CollectionView::layoutVisible() {
         header->layoutIfNeeded();
         header->widget()->show();
     }
-    laying_ = false;
-    updateFocusRing();
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItem(const IndexPath& ip) const {
@@ -276,7 +266,7 @@ std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const {
 }
 
 std::optional<IndexPath> CollectionView::indexPathForItem(Point point) {
-    if (needsReload_ || layoutDirty_)
+    if (pass_->needsReload() || layoutDirty_)
         layoutVisible();
     for (int s = 0; s < numberOfSections(); ++s) {
         const auto& items = sections_[std::size_t(s)].items;
@@ -292,7 +282,7 @@ std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCe
 }
 
 Rect CollectionView::frameForItem(const IndexPath& ip) {
-    if (needsReload_ || layoutDirty_)
+    if (pass_->needsReload() || layoutDirty_)
         layoutVisible();
     if (ip.item() < 0 || ip.item() >= numberOfItems(ip.section))
         return {};
@@ -348,7 +338,7 @@ std::vector<CollectionViewCell::KeyboardPart> CollectionView::partsOf(const Inde
 }
 
 void CollectionView::moveKeyPart(int step, bool acrossItems) {
-    if (needsReload_ || layoutDirty_)
+    if (pass_->needsReload() || layoutDirty_)
         layoutVisible();
     auto firstReachable = [&](std::optional<IndexPath> ip, int direction) {
         while (ip && partsOf(*ip).empty())
@@ -434,71 +424,78 @@ std::optional<Rect> CollectionView::keyboardFocusFrame() const {
     return focusRing_->frame();
 }
 
+void CollectionView::focusInEvent(QFocusEvent* event) {
+    // As desktops do, focus that the keyboard moved is marked; a click is not.
+    hasFocus_ = FocusRing::marks(event->reason());
+    if (hasFocus_ && !keyPart_)
+        moveKeyPart(1, false);
+    updateFocusRing();
+}
+
+bool CollectionView::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (!hasFocus_) { // the keyboard comes into play after a click
+        hasFocus_ = true;
+        updateFocusRing();
+    }
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        moveKeyPart(event->key() == Qt::Key_Down ? 1 : -1, false);
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+        moveKeyPart(event->key() == Qt::Key_Right ? 1 : -1, true);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        return pressKeyPart();
+    default:
+        return false;
+    }
+}
+
+// A click is a press and a release on the same item.
+bool CollectionView::mouseButtonEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return false;
+    const auto ip = indexPathForItem({event->position().x(), event->position().y() + contentOffset().y});
+    if (event->type() == QEvent::MouseButtonPress) {
+        pressed_ = ip;
+    } else {
+        if (ip && ip == pressed_)
+            tapItem(*ip);
+        pressed_.reset();
+    }
+    event->accept();
+    return true;
+}
+
 bool CollectionView::handleEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::Show:
-        if (layoutDeferred_) {
-            layoutDeferred_ = false;
-            layoutVisible();
-        }
+        pass_->shown([this] { layoutVisible(); });
         break;
-    case QEvent::FocusIn: {
-        // As desktops do, focus that the keyboard moved is marked; a click is not.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        hasFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                    reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
-        if (hasFocus_ && !keyPart_)
-            moveKeyPart(1, false);
-        updateFocusRing();
+    case QEvent::FocusIn:
+        focusInEvent(static_cast<QFocusEvent*>(event));
         return false;
-    }
     case QEvent::FocusOut:
         hasFocus_ = false;
         updateFocusRing();
         return false;
-    case QEvent::KeyPress: {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            break;
-        if (!hasFocus_) { // the keyboard comes into play after a click
-            hasFocus_ = true;
-            updateFocusRing();
-        }
-        switch (ke->key()) {
-        case Qt::Key_Down:
-        case Qt::Key_Up:
-            moveKeyPart(ke->key() == Qt::Key_Down ? 1 : -1, false);
+    case QEvent::KeyPress:
+        if (keyPressEvent(static_cast<QKeyEvent*>(event)))
             return true;
-        case Qt::Key_Right:
-        case Qt::Key_Left:
-            moveKeyPart(ke->key() == Qt::Key_Right ? 1 : -1, true);
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            return pressKeyPart();
-        default:
-            break;
-        }
         break;
-    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        if (mouseButtonEvent(static_cast<QMouseEvent*>(event)))
+            return true;
+        break;
     default:
         break;
-    }
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() != Qt::LeftButton)
-            return ScrollView::handleEvent(event);
-        const auto ip = indexPathForItem({me->position().x(), me->position().y() + contentOffset().y});
-        if (event->type() == QEvent::MouseButtonPress) {
-            pressed_ = ip;
-        } else {
-            if (ip && ip == pressed_)
-                tapItem(*ip);
-            pressed_.reset();
-        }
-        event->accept();
-        return true;
     }
     return ScrollView::handleEvent(event);
 }

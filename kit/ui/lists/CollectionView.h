@@ -18,7 +18,13 @@
 #include <utility>
 #include <vector>
 
+class QFocusEvent;
+class QKeyEvent;
+class QMouseEvent;
+
 namespace kit {
+
+class ListLayoutPass;
 
 // Items laid out by a flow layout, scrolled vertically. As with the table, only the items and
 // section headers in sight have views; they are reused by identifier, and a hidden view makes none
@@ -86,6 +92,7 @@ private:
     void reloadNow();
     void computeLayout();
     void layoutVisible();
+    void placeInSight();
     std::string supplementaryKey(const std::string& kind, const std::string& identifier) const {
         return kind + "/" + identifier;
     }
@@ -96,7 +103,12 @@ private:
     std::optional<Rect> partFrame(const std::pair<IndexPath, int>& part) const;
     std::optional<IndexPath> neighbour(const IndexPath& indexPath, int step) const;
     void scrollToVisible(const Rect& rect);
+    void focusInEvent(QFocusEvent* event);
+    bool keyPressEvent(QKeyEvent* event);
+    bool mouseButtonEvent(QMouseEvent* event);
 
+    // First, so that it outlives the views below while they go.
+    std::unique_ptr<ListLayoutPass> pass_;
     CollectionViewDataSource* dataSource_ = nullptr;
     CollectionViewDelegateFlowLayout* delegate_ = nullptr;
     CollectionViewFlowLayout layout_;
@@ -105,10 +117,7 @@ private:
     std::vector<Section> sections_;
     IndexedViews<CollectionViewCell> visible_;
     std::map<int, std::shared_ptr<CollectionReusableView>> headers_;
-    bool needsReload_ = true;
-    bool layoutDeferred_ = false; // laid out while hidden: done when shown
     bool layoutDirty_ = true;
-    bool laying_ = false;
     std::optional<IndexPath> pressed_;
     std::optional<std::pair<IndexPath, int>> keyPart_;
     std::shared_ptr<View> focusRing_;

@@ -1,6 +1,7 @@
 #include "kit/ui/lists/TableView.h"
 
 #include "kit/ui/detail/FocusRing.h"
+#include "kit/ui/lists/detail/ListLayoutPass.h"
 #include "kit/ui/lists/detail/TableHeaderFooterView.h"
 #include "kit/ui/lists/detail/TableInteraction.h"
 #include "kit/ui/lists/detail/TableSectionIndex.h"
@@ -21,11 +22,13 @@ namespace kit {
 
 // ---- construction ----
 
-TableView::TableView(Style style) : ScrollView(Rect{0, 0, 320, 480}), style_(style) {
+TableView::TableView(Style style)
+    : ScrollView(Rect{0, 0, 320, 480}), pass_(std::make_unique<ListLayoutPass>()), style_(style) {
     init();
 }
 
-TableView::TableView(const Rect& frame, Style style) : ScrollView(frame), style_(style) {
+TableView::TableView(const Rect& frame, Style style)
+    : ScrollView(frame), pass_(std::make_unique<ListLayoutPass>()), style_(style) {
     init();
 }
 
@@ -45,8 +48,7 @@ void TableView::init() {
         TableInteraction& in = *interaction_;
         if (in.mode != TableInteraction::Mode::Pending || !in.pressRow || swipe_)
             return;
-        if (auto cell = cellForRow(*in.pressRow); cell && selected_ != in.pressRow)
-            cell->setHighlighted(false);
+        unhighlightPressedRow();
         if (previewRow(*in.pressRow))
             in.mode = TableInteraction::Mode::Previewing;
     });
@@ -73,7 +75,7 @@ TableView::~TableView() {
 
 void TableView::setDataSource(TableViewDataSource* dataSource) {
     dataSource_ = dataSource;
-    needsReload_ = true;
+    pass_->setNeedsReload();
     setNeedsLayout();
 }
 
@@ -84,17 +86,10 @@ int TableView::numberOfRows(int section) const {
 }
 
 void TableView::reloadData() {
-    needsReload_ = true;
-    if (laying_) {
-        setNeedsLayout();
-        return;
-    }
-    reloadNow();
-    layoutVisible();
+    pass_->reloadData(*this, [this] { layoutVisible(); });
 }
 
 void TableView::reloadNow() {
-    needsReload_ = false;
     closeSwipeNow();
     auto shown = std::move(visible_);
     visible_.clear();
@@ -341,13 +336,13 @@ void TableView::tapRow(const IndexPath& ip) {
 
 void TableView::setRowHeight(double height) {
     rowHeight_ = height;
-    needsReload_ = true;
+    pass_->setNeedsReload();
     setNeedsLayout();
 }
 
 void TableView::setEstimatedRowHeight(double height) {
     estimatedRowHeight_ = height;
-    needsReload_ = true;
+    pass_->setNeedsReload();
     setNeedsLayout();
 }
 

@@ -16,11 +16,17 @@
 #include <string>
 #include <vector>
 
+class QFocusEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QPointF;
 class QVariantAnimation;
+class QWheelEvent;
 class QWidget;
 
 namespace kit {
 
+class ListLayoutPass;
 class TableHeaderFooterView;
 class TableInteraction;
 class TableSectionIndex;
@@ -175,6 +181,7 @@ private:
     void ensureOffsets();
     double contentHeight();
     void layoutVisible();
+    void placeInSight();
     void placeCell(TableViewCell& cell, const IndexPath& ip);
     void placeHeadersAndFooters();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
@@ -185,6 +192,25 @@ private:
     std::optional<IndexPath> rowAtContentY(double y);
     void moveKeyRow(int step);
     void updateFocusRing();
+
+    Point contentPoint(const QPointF& position) const;
+    bool mousePressEvent(QMouseEvent* event);
+    bool mouseMoveEvent(QMouseEvent* event);
+    bool mouseReleaseEvent(QMouseEvent* event);
+    void settleDrag(const QPointF& moved);
+    void clickPressedRow(Point point);
+    void unhighlightPressedRow();
+    bool wheelEvent(QWheelEvent* event);
+    bool swipeByWheel(double dx, Point point);
+    bool keyPressEvent(QKeyEvent* event);
+    bool pressKeyRowButton();
+    void openKeyRow();
+    bool previewKeyRow();
+    void revealKeyRowActions();
+    bool closeSwipeByKey();
+    void scrollByKey(int key);
+    void focusInEvent(QFocusEvent* event);
+
     void beginSwipeDrag(const IndexPath& ip);
     void setSwipeReveal(double offset, bool animated);
     void finishSwipeDrag();
@@ -192,17 +218,16 @@ private:
     void closeSwipeNow();
     double swipeActionsWidth() const;
 
+    // First, so that it outlives the cells and views below while they go.
+    std::unique_ptr<ListLayoutPass> pass_;
     Style style_;
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
     ReusePool<TableViewCell> pool_;
     IndexedViews<TableViewCell> visible_;
     std::vector<Section> sections_;
-    bool needsReload_ = true;
-    bool layoutDeferred_ = false; // laid out while hidden: done when shown
     double contentHeight_ = 0;
     bool offsetsDirty_ = true;
-    bool laying_ = false;
     int updateDepth_ = 0;
     std::vector<IndexPath> pendingReloads_;
 

@@ -2,6 +2,7 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/detail/FocusRing.h"
+#include "kit/ui/lists/detail/ListLayoutPass.h"
 #include "kit/ui/lists/detail/TableInteraction.h"
 #include "kit/ui/lists/detail/TableSwipe.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // The table view's pointer, wheel and keyboard input.
 
@@ -80,209 +82,33 @@ void TableView::moveKeyRow(int step) {
     updateFocusRing();
 }
 
+Point TableView::contentPoint(const QPointF& position) const {
+    return {position.x(), position.y() + contentOffset().y};
+}
+
+void TableView::unhighlightPressedRow() {
+    const auto& row = interaction_->pressRow;
+    if (row)
+        if (auto cell = cellForRow(*row); cell && selected_ != row)
+            cell->setHighlighted(false);
+}
+
 bool TableView::handleEvent(QEvent* event) {
     if (!interaction_) // members going away send child events too
         return false;
-    TableInteraction& in = *interaction_;
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        const QPointF pos = me->position();
-        const Point contentPoint{pos.x(), pos.y() + contentOffset().y};
-        if (me->button() == Qt::RightButton) {
-            if (auto ip = indexPathForRow(contentPoint))
-                showTrailingSwipeActions(*ip);
-            event->accept();
-            return true;
-        }
-        if (me->button() != Qt::LeftButton)
-            return false;
-        widget()->setFocus(Qt::MouseFocusReason);
-        in.mode = TableInteraction::Mode::Pending;
-        in.pressPos = pos;
-        in.pressRow = indexPathForRow(contentPoint);
-        in.startOffset = contentOffset().y;
-        in.startReveal = swipe_ && in.pressRow == swipe_->row ? swipe_->reveal : 0;
-        if (in.pressRow && !swipe_)
-            if (auto cell = cellForRow(*in.pressRow);
-                cell && cell->selectionStyle() != TableViewCell::SelectionStyle::None)
-                cell->setHighlighted(true);
-        if (in.pressRow && !swipe_ && previewShow_)
-            in.previewHold.start();
-        event->accept();
-        return true;
-    }
-    case QEvent::MouseMove: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (in.mode == TableInteraction::Mode::None || !(me->buttons() & Qt::LeftButton))
-            return false;
-        if (in.mode == TableInteraction::Mode::Previewing)
-            return true;
-        const QPointF d = me->position() - in.pressPos;
-        if (in.mode == TableInteraction::Mode::Pending) {
-            if (std::abs(d.x()) > kDragThreshold && std::abs(d.x()) > std::abs(d.y()) && in.pressRow) {
-                if (!swipe_ || swipe_->row != *in.pressRow) {
-                    hideSwipeActions(false);
-                    beginSwipeDrag(*in.pressRow);
-                    in.startReveal = 0;
-                }
-                in.mode = swipe_ ? TableInteraction::Mode::Swiping : TableInteraction::Mode::None;
-            } else if (std::abs(d.y()) > kDragThreshold) {
-                in.mode =
-                    isScrollEnabled() ? TableInteraction::Mode::Scrolling : TableInteraction::Mode::None;
-            }
-            if (in.mode != TableInteraction::Mode::Pending)
-                in.previewHold.stop();
-            if (in.mode != TableInteraction::Mode::Pending && in.pressRow)
-                if (auto cell = cellForRow(*in.pressRow); cell && selected_ != in.pressRow)
-                    cell->setHighlighted(false);
-        }
-        if (in.mode == TableInteraction::Mode::Scrolling)
-            scrollToY(in.startOffset - d.y());
-        else if (in.mode == TableInteraction::Mode::Swiping && swipe_)
-            setSwipeReveal(std::clamp(in.startReveal - d.x(), 0.0, frame().width()), false);
-        event->accept();
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() != Qt::LeftButton || in.mode == TableInteraction::Mode::None)
-            return false;
-        const auto mode = in.mode;
-        in.mode = TableInteraction::Mode::None;
-        in.previewHold.stop();
-        if (mode == TableInteraction::Mode::Previewing) {
-            if (previewEnd_) {
-                auto end = previewEnd_;
-                end();
-            }
-            event->accept();
-            return true;
-        }
-        if (in.pressRow)
-            if (auto cell = cellForRow(*in.pressRow); cell && selected_ != in.pressRow)
-                cell->setHighlighted(false);
-        if (mode == TableInteraction::Mode::Swiping) {
-            finishSwipeDrag();
-        } else if (mode == TableInteraction::Mode::Pending) {
-            const Point p{me->position().x(), me->position().y() + contentOffset().y};
-            if (swipe_)
-                hideSwipeActions();
-            else if (in.pressRow && indexPathForRow(p) == in.pressRow) {
-                // The detail button of a row reports itself instead of selecting the row.
-                auto cell = cellForRow(*in.pressRow);
-                const auto type = cell ? cell->accessoryType() : TableViewCell::AccessoryType::None;
-                const bool detail = type == TableViewCell::AccessoryType::DetailButton ||
-                                    type == TableViewCell::AccessoryType::DetailDisclosureButton;
-                if (detail && !cell->accessoryView() &&
-                    p.x >= frame().width() - cell->trailingInset_ - cell->accessoryWidth() && delegate_)
-                    delegate_->accessoryButtonTapped(*this, *in.pressRow);
-                else
-                    tapRow(*in.pressRow);
-            }
-        }
-        event->accept();
-        return true;
-    }
-    case QEvent::Wheel: {
-        auto* we = static_cast<QWheelEvent*>(event);
-        const QPoint px = we->pixelDelta();
-        const QPoint ang = we->angleDelta();
-        const double dx = !px.isNull() ? px.x() : ang.x() / 2.0;
-        const double dy = !px.isNull() ? px.y() : ang.y() / 120.0 * 66;
-        if (std::abs(dx) > std::abs(dy)) {
-            // Two fingers moving left reveal the row's actions, moving right close them.
-            const Point p{we->position().x(), we->position().y() + contentOffset().y};
-            if (!swipe_) {
-                if (dx >= 0)
-                    return true;
-                if (auto ip = indexPathForRow(p))
-                    beginSwipeDrag(*ip);
-                if (!swipe_)
-                    return true;
-                in.wheelReveal = 0;
-            }
-            in.wheelReveal = std::clamp(swipe_->reveal - dx, 0.0, frame().width());
-            setSwipeReveal(in.wheelReveal, false);
-            in.wheelSettle.start();
-            event->accept();
-            return true;
-        }
-        if (swipe_)
-            hideSwipeActions();
-        return ScrollView::handleEvent(event);
-    }
-    case QEvent::KeyPress: {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        if (!keyboardFocus_ && ke->key() != Qt::Key_Escape) {
-            keyboardFocus_ = true;
-            updateFocusRing();
-        }
-        // The keyboard reaches a button inside a row through its row: Enter or Space presses it.
-        const bool press =
-            ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Space;
-        if (press && keyRow_ && !swipe_)
-            if (auto cell = cellForRow(*keyRow_))
-                if (Button* button = accessoryButton(*cell); button && button->isEnabled()) {
-                    button->performClick();
-                    return true;
-                }
-        switch (ke->key()) {
-        case Qt::Key_Down:
-            moveKeyRow(1);
-            return true;
-        case Qt::Key_Up:
-            moveKeyRow(-1);
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (swipe_) {
-                performSwipeAction(0);
-                return true;
-            }
-            if (keyRow_) {
-                if (auto cell = cellForRow(*keyRow_))
-                    cell->setHighlighted(false);
-                tapRow(*keyRow_);
-            }
-            return true;
-        case Qt::Key_Space:
-            if (!keyRow_ || !previewShow_ || swipe_)
-                return false;
-            previewRow(*keyRow_);
-            return true;
-        case Qt::Key_Left:
-        case Qt::Key_Menu:
-            if (keyRow_ && showTrailingSwipeActions(*keyRow_) && swipe_ && !swipe_->buttons.empty())
-                swipe_->buttons.front()->setFocus(Qt::TabFocusReason);
-            return true;
-        case Qt::Key_Right:
-        case Qt::Key_Escape:
-            if (!swipe_)
-                return false;
-            hideSwipeActions();
-            widget()->setFocus();
-            return true;
-        case Qt::Key_PageDown:
-        case Qt::Key_PageUp:
-            if (isScrollEnabled())
-                scrollToY(contentOffset().y +
-                          (ke->key() == Qt::Key_PageDown ? 1 : -1) * frame().height() * 0.9);
-            return true;
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            if (isScrollEnabled())
-                scrollToY(ke->key() == Qt::Key_Home ? 0 : contentHeight());
-            return true;
-        default:
-            return false;
-        }
-    }
+    case QEvent::MouseButtonPress:
+        return mousePressEvent(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove:
+        return mouseMoveEvent(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease:
+        return mouseReleaseEvent(static_cast<QMouseEvent*>(event));
+    case QEvent::Wheel:
+        return wheelEvent(static_cast<QWheelEvent*>(event));
+    case QEvent::KeyPress:
+        return keyPressEvent(static_cast<QKeyEvent*>(event));
     case QEvent::FocusIn:
-        // Focus coming back from a popup or a preview keeps the ring as it was.
-        if (const auto reason = static_cast<QFocusEvent*>(event)->reason(); reason != Qt::PopupFocusReason)
-            keyboardFocus_ = FocusRing::marks(reason);
-        updateFocusRing();
+        focusInEvent(static_cast<QFocusEvent*>(event));
         return false;
     case QEvent::FocusOut:
         updateFocusRing();
@@ -290,14 +116,251 @@ bool TableView::handleEvent(QEvent* event) {
     case QEvent::ContextMenu:
         return true; // a right-click shows the swipe actions instead
     case QEvent::Show:
-        if (layoutDeferred_) {
-            layoutDeferred_ = false;
-            layoutVisible();
-        }
+        pass_->shown([this] { layoutVisible(); });
         return ScrollView::handleEvent(event);
     default:
         return ScrollView::handleEvent(event);
     }
+}
+
+// ---- mouse ----
+
+bool TableView::mousePressEvent(QMouseEvent* event) {
+    const Point point = contentPoint(event->position());
+    if (event->button() == Qt::RightButton) {
+        if (auto ip = indexPathForRow(point))
+            showTrailingSwipeActions(*ip);
+        event->accept();
+        return true;
+    }
+    if (event->button() != Qt::LeftButton)
+        return false;
+    widget()->setFocus(Qt::MouseFocusReason);
+    TableInteraction& in = *interaction_;
+    in.mode = TableInteraction::Mode::Pending;
+    in.pressPos = event->position();
+    in.pressRow = indexPathForRow(point);
+    in.startOffset = contentOffset().y;
+    in.startReveal = swipe_ && in.pressRow == swipe_->row ? swipe_->reveal : 0;
+    if (in.pressRow && !swipe_) {
+        if (auto cell = cellForRow(*in.pressRow);
+            cell && cell->selectionStyle() != TableViewCell::SelectionStyle::None)
+            cell->setHighlighted(true);
+        if (previewShow_)
+            in.previewHold.start();
+    }
+    event->accept();
+    return true;
+}
+
+bool TableView::mouseMoveEvent(QMouseEvent* event) {
+    TableInteraction& in = *interaction_;
+    if (in.mode == TableInteraction::Mode::None || !(event->buttons() & Qt::LeftButton))
+        return false;
+    if (in.mode == TableInteraction::Mode::Previewing)
+        return true;
+    const QPointF d = event->position() - in.pressPos;
+    if (in.mode == TableInteraction::Mode::Pending)
+        settleDrag(d);
+    if (in.mode == TableInteraction::Mode::Scrolling)
+        scrollToY(in.startOffset - d.y());
+    else if (in.mode == TableInteraction::Mode::Swiping && swipe_)
+        setSwipeReveal(std::clamp(in.startReveal - d.x(), 0.0, frame().width()), false);
+    event->accept();
+    return true;
+}
+
+// A press that has moved far enough becomes a swipe of its row (sideways) or a scroll.
+void TableView::settleDrag(const QPointF& moved) {
+    TableInteraction& in = *interaction_;
+    if (std::abs(moved.x()) > kDragThreshold && std::abs(moved.x()) > std::abs(moved.y()) && in.pressRow) {
+        if (!swipe_ || swipe_->row != *in.pressRow) {
+            hideSwipeActions(false);
+            beginSwipeDrag(*in.pressRow);
+            in.startReveal = 0;
+        }
+        in.mode = swipe_ ? TableInteraction::Mode::Swiping : TableInteraction::Mode::None;
+    } else if (std::abs(moved.y()) > kDragThreshold) {
+        in.mode = isScrollEnabled() ? TableInteraction::Mode::Scrolling : TableInteraction::Mode::None;
+    }
+    if (in.mode != TableInteraction::Mode::Pending) {
+        in.previewHold.stop();
+        unhighlightPressedRow();
+    }
+}
+
+bool TableView::mouseReleaseEvent(QMouseEvent* event) {
+    TableInteraction& in = *interaction_;
+    if (event->button() != Qt::LeftButton || in.mode == TableInteraction::Mode::None)
+        return false;
+    const auto mode = std::exchange(in.mode, TableInteraction::Mode::None);
+    in.previewHold.stop();
+    if (mode == TableInteraction::Mode::Previewing) {
+        if (previewEnd_) {
+            auto end = previewEnd_;
+            end();
+        }
+    } else {
+        unhighlightPressedRow();
+        if (mode == TableInteraction::Mode::Swiping)
+            finishSwipeDrag();
+        else if (mode == TableInteraction::Mode::Pending)
+            clickPressedRow(contentPoint(event->position()));
+    }
+    event->accept();
+    return true;
+}
+
+// A press let go where it began: it closes revealed actions, else taps its row, or the row's
+// detail button, which reports itself instead of selecting the row.
+void TableView::clickPressedRow(Point point) {
+    const auto row = interaction_->pressRow;
+    if (swipe_) {
+        hideSwipeActions();
+        return;
+    }
+    if (!row || indexPathForRow(point) != row)
+        return;
+    auto cell = cellForRow(*row);
+    const auto type = cell ? cell->accessoryType() : TableViewCell::AccessoryType::None;
+    const bool detail = type == TableViewCell::AccessoryType::DetailButton ||
+                        type == TableViewCell::AccessoryType::DetailDisclosureButton;
+    if (detail && !cell->accessoryView() &&
+        point.x >= frame().width() - cell->trailingInset_ - cell->accessoryWidth() && delegate_)
+        delegate_->accessoryButtonTapped(*this, *row);
+    else
+        tapRow(*row);
+}
+
+// ---- wheel ----
+
+bool TableView::wheelEvent(QWheelEvent* event) {
+    const QPoint px = event->pixelDelta();
+    const QPoint ang = event->angleDelta();
+    const double dx = !px.isNull() ? px.x() : ang.x() / 2.0;
+    const double dy = !px.isNull() ? px.y() : ang.y() / 120.0 * 66;
+    if (std::abs(dx) > std::abs(dy)) {
+        if (swipeByWheel(dx, contentPoint(event->position())))
+            event->accept();
+        return true;
+    }
+    if (swipe_)
+        hideSwipeActions();
+    return ScrollView::handleEvent(event);
+}
+
+// Two fingers moving left reveal the row's actions, moving right close them; they settle once
+// the fingers stop.
+bool TableView::swipeByWheel(double dx, Point point) {
+    if (!swipe_ && dx < 0)
+        if (auto ip = indexPathForRow(point))
+            beginSwipeDrag(*ip);
+    if (!swipe_)
+        return false;
+    TableInteraction& in = *interaction_;
+    in.wheelReveal = std::clamp(swipe_->reveal - dx, 0.0, frame().width());
+    setSwipeReveal(in.wheelReveal, false);
+    in.wheelSettle.start();
+    return true;
+}
+
+// ---- keyboard ----
+
+bool TableView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (!keyboardFocus_ && key != Qt::Key_Escape) {
+        keyboardFocus_ = true;
+        updateFocusRing();
+    }
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        moveKeyRow(key == Qt::Key_Down ? 1 : -1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!pressKeyRowButton())
+            openKeyRow();
+        return true;
+    case Qt::Key_Space:
+        return pressKeyRowButton() || previewKeyRow();
+    case Qt::Key_Left:
+    case Qt::Key_Menu:
+        revealKeyRowActions();
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Escape:
+        return closeSwipeByKey();
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        scrollByKey(key);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The keyboard reaches a button inside a row through its row: Enter or Space presses it.
+bool TableView::pressKeyRowButton() {
+    if (!keyRow_ || swipe_)
+        return false;
+    auto cell = cellForRow(*keyRow_);
+    Button* button = cell ? accessoryButton(*cell) : nullptr;
+    if (!button || !button->isEnabled())
+        return false;
+    button->performClick();
+    return true;
+}
+
+void TableView::openKeyRow() {
+    if (swipe_) {
+        performSwipeAction(0);
+        return;
+    }
+    if (!keyRow_)
+        return;
+    if (auto cell = cellForRow(*keyRow_))
+        cell->setHighlighted(false);
+    tapRow(*keyRow_);
+}
+
+bool TableView::previewKeyRow() {
+    if (!keyRow_ || !previewShow_ || swipe_)
+        return false;
+    previewRow(*keyRow_);
+    return true;
+}
+
+// The actions open with the keyboard on the first of them.
+void TableView::revealKeyRowActions() {
+    if (keyRow_ && showTrailingSwipeActions(*keyRow_) && swipe_ && !swipe_->buttons.empty())
+        swipe_->buttons.front()->setFocus(Qt::TabFocusReason);
+}
+
+bool TableView::closeSwipeByKey() {
+    if (!swipe_)
+        return false;
+    hideSwipeActions();
+    widget()->setFocus();
+    return true;
+}
+
+void TableView::scrollByKey(int key) {
+    if (!isScrollEnabled())
+        return;
+    if (key == Qt::Key_Home || key == Qt::Key_End)
+        scrollToY(key == Qt::Key_Home ? 0 : contentHeight());
+    else
+        scrollToY(contentOffset().y + (key == Qt::Key_PageDown ? 1 : -1) * frame().height() * 0.9);
+}
+
+void TableView::focusInEvent(QFocusEvent* event) {
+    // Focus coming back from a popup or a preview keeps the ring as it was.
+    if (const auto reason = event->reason(); reason != Qt::PopupFocusReason)
+        keyboardFocus_ = FocusRing::marks(reason);
+    updateFocusRing();
 }
 
 } // namespace kit

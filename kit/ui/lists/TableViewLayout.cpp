@@ -1,5 +1,6 @@
 #include "kit/ui/lists/TableView.h"
 
+#include "kit/ui/lists/detail/ListLayoutPass.h"
 #include "kit/ui/lists/detail/TableSectionIndex.h"
 #include "kit/ui/lists/detail/TableSwipe.h"
 
@@ -67,7 +68,7 @@ void TableView::rebuildOffsets() {
 }
 
 void TableView::ensureOffsets() {
-    if (needsReload_ && !laying_)
+    if (!pass_->isLaying() && pass_->takeReload())
         reloadNow();
     if (offsetsDirty_)
         rebuildOffsets();
@@ -139,7 +140,7 @@ std::size_t TableView::materializedCellCount() const {
 
 void TableView::layoutSubviews() {
     ScrollView::layoutSubviews();
-    if (needsReload_)
+    if (pass_->takeReload())
         reloadNow();
     offsetsDirty_ = true; // header/footer heights depend on the width
     layoutVisible();
@@ -173,17 +174,11 @@ void TableView::contentOffsetDidChange() {
 }
 
 void TableView::layoutVisible() {
-    if (laying_)
-        return;
-    laying_ = true;
-    if (needsReload_)
-        reloadNow();
-    // A hidden table knows its rows but makes no cells: that waits until it is shown.
-    if (isHidden()) {
-        layoutDeferred_ = true;
-        laying_ = false;
-        return;
-    }
+    pass_->run(
+        *this, [this] { reloadNow(); }, [this] { placeInSight(); });
+}
+
+void TableView::placeInSight() {
     if (offsetsDirty_)
         rebuildOffsets();
     const double width = frame().width();
@@ -290,7 +285,6 @@ void TableView::layoutVisible() {
     if (swipe_)
         layoutSwipeButtons();
     updateChrome();
-    laying_ = false;
 }
 
 // ---- scrolling ----

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -260,4 +261,37 @@ TEST(CollectionViewTest, AHiddenCollectionViewCountsItsItemsButMakesCardsOnlyOnc
     view.setHidden(false);
     EXPECT_EQ(titleOf(view, {0, 0}), "tense 0");
     view.widget()->setParent(nullptr);
+}
+
+TEST(CollectionViewTest, AClickTapsTheItemItBeganAndEndedOnAndKeysWithModifiersPassBy) {
+    LineCards cards;
+    CollectionView view({0, 0, 700, 700});
+    cards.attachLines(view);
+    view.reloadData();
+    QWidget* w = view.widget();
+    auto mouse = [&](QEvent::Type type, const IndexPath& ip, Qt::MouseButton button = Qt::LeftButton) {
+        const Rect item = view.frameForItem(ip);
+        const QPointF at(item.midX(), item.midY());
+        QMouseEvent event(type, at, w->mapToGlobal(at), button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    };
+    mouse(QEvent::MouseButtonPress, {0, 1});
+    mouse(QEvent::MouseButtonRelease, {0, 1});
+    mouse(QEvent::MouseButtonPress, {0, 0}); // let go over another card
+    mouse(QEvent::MouseButtonRelease, {0, 1});
+    mouse(QEvent::MouseButtonPress, {0, 0}, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, {0, 0}, Qt::RightButton);
+    EXPECT_EQ(cards.selected, (std::vector<IndexPath>{{0, 1}}));
+
+    // Keys held with Ctrl, Alt or Meta are the window's shortcuts, not moves between the lines.
+    send(w, QEvent::FocusIn);
+    for (auto modifier : {Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier}) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, modifier);
+        QApplication::sendEvent(w, &down);
+    }
+    EXPECT_EQ(view.keyboardFocusedPart(), (std::pair<IndexPath, int>{{0, 0}, 0}));
+    send(w, QEvent::KeyPress, Qt::Key_Down);
+    EXPECT_EQ(view.keyboardFocusedPart(), (std::pair<IndexPath, int>{{0, 0}, 1}));
 }

@@ -71,6 +71,9 @@ public:
         selections.push_back(ip);
         events.push_back(table.indexPathForSelectedRow() == ip ? "didSelect(selected)" : "didSelect");
     }
+    void accessoryButtonTapped(TableView&, const IndexPath& ip) override {
+        events.push_back("detail " + std::to_string(ip.row));
+    }
     std::shared_ptr<SwipeActionsConfiguration>
     trailingSwipeActionsConfiguration(TableView&, const IndexPath& ip) override {
         events.push_back("swipeConfig");
@@ -364,6 +367,82 @@ TEST_F(TableViewTest, SpaceOrAPressHeldStillPreviewsARowAndTheReleaseEndsIt) {
     sendMouse(w, QEvent::MouseButtonRelease, {100, 44 * 5});
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(rows.selections, (std::vector<IndexPath>{{0, 2}}));
+}
+
+// One action that counts how often it ran, for every row.
+std::function<std::shared_ptr<SwipeActionsConfiguration>(const IndexPath&)> countingAction(int& runs) {
+    return [&runs](const IndexPath&) {
+        return SwipeActionsConfiguration::make({ContextualAction::make(
+            ContextualAction::Style::Normal, "Act", [&runs](ContextualAction&, View*, auto done) {
+                ++runs;
+                done(true);
+            })});
+    };
+}
+
+TEST_F(TableViewTest, KeysOpenARowsActionsRunOrCloseThemAndPageThroughTheList) {
+    load({numbered("verb ", 40)});
+    int runs = 0;
+    rows.swipe = countingAction(runs);
+    auto* w = table->widget();
+    sendKey(w, Qt::Key_Down);
+    for (int open : {Qt::Key_Left, Qt::Key_Menu})
+        for (int close : {Qt::Key_Right, Qt::Key_Escape, Qt::Key_Return}) {
+            sendKey(w, open);
+            EXPECT_EQ(table->swipedRow(), (IndexPath{0, 0})) << open;
+            sendKey(w, close);
+            EXPECT_EQ(table->swipedRow(), std::nullopt) << close;
+        }
+    EXPECT_EQ(runs, 2) << "Return runs the first action";
+    EXPECT_TRUE(rows.selections.empty()) << "and does not open the row";
+
+    // Forty rows of 44 in 440: a page is nine tenths of the height, End the last full screen.
+    const std::pair<int, double> steps[] = {
+        {Qt::Key_PageDown, 396}, {Qt::Key_End, 1320}, {Qt::Key_PageUp, 924}, {Qt::Key_Home, 0}};
+    for (auto [key, offset] : steps) {
+        sendKey(w, key);
+        EXPECT_EQ(table->contentOffset().y, offset) << key;
+    }
+}
+
+TEST_F(TableViewTest, ClicksDragsAndTheWheelOnRowsAndTheirActions) {
+    load({numbered("verb ", 40)});
+    int runs = 0;
+    rows.swipe = countingAction(runs);
+    auto* w = table->widget();
+    auto click = [&](QPointF at) {
+        sendMouse(w, QEvent::MouseButtonPress, at);
+        sendMouse(w, QEvent::MouseButtonRelease, at);
+    };
+    // A click on a row's detail button reports the button; elsewhere on the row it selects.
+    table->cellForRow({0, 2})->setAccessoryType(TableViewCell::AccessoryType::DetailButton);
+    click({315, 44 * 2 + 10});
+    EXPECT_EQ(rows.events, (std::vector<std::string>{"detail 2"}));
+    click({100, 44 * 2 + 10});
+    EXPECT_EQ(rows.selections, (std::vector<IndexPath>{{0, 2}}));
+
+    // While a row's actions show, a click anywhere closes them and taps nothing.
+    ASSERT_TRUE(table->showTrailingSwipeActions({0, 3}));
+    click({100, 44 * 5 + 10});
+    EXPECT_EQ(table->swipedRow(), std::nullopt);
+    EXPECT_EQ(rows.selections.size(), 1u);
+
+    // A drag up scrolls with the pointer, past the threshold that tells it from a click.
+    sendMouse(w, QEvent::MouseButtonPress, {100, 300});
+    sendMouse(w, QEvent::MouseMove, {100, 250});
+    sendMouse(w, QEvent::MouseMove, {100, 200});
+    sendMouse(w, QEvent::MouseButtonRelease, {100, 200});
+    EXPECT_EQ(table->contentOffset().y, 100);
+    EXPECT_EQ(rows.selections.size(), 1u);
+
+    // A wheel turned down closes the actions and scrolls a notch.
+    ASSERT_TRUE(table->showTrailingSwipeActions({0, 4}));
+    QWheelEvent wheel({100, 200}, w->mapToGlobal(QPointF(100, 200)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    EXPECT_EQ(table->swipedRow(), std::nullopt);
+    EXPECT_EQ(table->contentOffset().y, 166);
+    EXPECT_EQ(runs, 0);
 }
 
 TEST_F(TableViewTest, TheFocusedRowCarriesARingWhileTheKeyboardIsInUse) {
