@@ -2,13 +2,13 @@
 
 #include "kit/controllers/NavigationController.h"
 #include "kit/controllers/SplitViewController.h"
-#include "kit/controllers/ViewControllerView.h"
 #include "kit/controllers/Window.h"
+#include "kit/controllers/detail/ViewControllerView.h"
 #include "kit/storyboard/Storyboard.h"
 #include "kit/storyboard/StoryboardError.h"
 #include "kit/ui/BarButtonItem.h"
-#include "kit/ui/TransitionAnimation.h"
 #include "kit/ui/View.h"
+#include "kit/ui/detail/TransitionAnimation.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kit/controllers/StoryboardSegue.h"
-#include "kit/storyboard/detail/StoryboardElement.h"
 
 #include <map>
 #include <memory>
@@ -15,6 +14,7 @@ class CollectionView;
 class TableViewCell;
 class StoryboardObject;
 class ViewController;
+struct StoryboardElement;
 struct StoryboardOwner;
 
 // The app's screens, their view hierarchies and segues, read from an XML file of ours:

@@ -2,6 +2,7 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/lists/detail/FocusRingView.h"
+#include "kit/ui/lists/detail/ReusePool.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -13,7 +14,9 @@
 
 namespace kit {
 
-CollectionView::CollectionView(const Rect& frame) : ScrollView(frame) {
+CollectionView::CollectionView(const Rect& frame)
+    : ScrollView(frame), cellPool_(std::make_unique<ReusePool<CollectionViewCell>>()),
+      supplementaryPool_(std::make_unique<ReusePool<CollectionReusableView>>()) {
     // The view rings the part of a card that has the keyboard, not itself (see FocusRing).
     widget()->setProperty("kitDrawsOwnFocusRing", true);
 }
@@ -22,8 +25,8 @@ CollectionView::~CollectionView() {
     focusRing_.reset();
     visible_.clear();
     headers_.clear();
-    cellPool_.clear();
-    supplementaryPool_.clear();
+    cellPool_->clear();
+    supplementaryPool_->clear();
 }
 
 void CollectionView::setDataSource(CollectionViewDataSource* dataSource) {
@@ -39,26 +42,26 @@ void CollectionView::setDelegate(CollectionViewDelegateFlowLayout* delegate) {
 }
 
 void CollectionView::registerCellFactory(const std::string& identifier, CellFactory factory) {
-    cellPool_.registerFactory(identifier, std::move(factory));
+    cellPool_->registerFactory(identifier, std::move(factory));
 }
 
 void CollectionView::registerSupplementaryViewFactory(const std::string& kind, const std::string& identifier,
                                                       SupplementaryFactory factory) {
-    supplementaryPool_.registerFactory(supplementaryKey(kind, identifier), std::move(factory));
+    supplementaryPool_->registerFactory(supplementaryKey(kind, identifier), std::move(factory));
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier,
                                                                         const IndexPath&) {
-    return cellPool_.dequeue(identifier, contentWidget(),
-                             [] { return std::make_shared<CollectionViewCell>(); });
+    return cellPool_->dequeue(identifier, contentWidget(),
+                              [] { return std::make_shared<CollectionViewCell>(); });
 }
 
 std::shared_ptr<CollectionReusableView>
 CollectionView::dequeueReusableSupplementaryView(const std::string& kind, const std::string& identifier,
                                                  const IndexPath&) {
     // The pool files supplementary views under kind and identifier together.
-    return supplementaryPool_.dequeue(supplementaryKey(kind, identifier), contentWidget(),
-                                      [] { return std::make_shared<CollectionReusableView>(); });
+    return supplementaryPool_->dequeue(supplementaryKey(kind, identifier), contentWidget(),
+                                       [] { return std::make_shared<CollectionReusableView>(); });
 }
 
 int CollectionView::numberOfItems(int section) const {
@@ -79,12 +82,12 @@ void CollectionView::reloadNow() {
     needsReload_ = false;
     for (auto& [ip, cell] : visible_) {
         cell->widget()->hide();
-        cellPool_.put(cell);
+        cellPool_->put(cell);
     }
     visible_.clear();
     for (auto& [s, header] : headers_) {
         header->widget()->hide();
-        supplementaryPool_.put(header);
+        supplementaryPool_->put(header);
     }
     headers_.clear();
     sections_.clear();
@@ -210,7 +213,7 @@ void CollectionView::layoutVisible() {
     for (auto it = visible_.begin(); it != visible_.end();) {
         if (!std::binary_search(wanted.begin(), wanted.end(), it->first)) {
             it->second->widget()->hide();
-            cellPool_.put(it->second);
+            cellPool_->put(it->second);
             it = visible_.erase(it);
         } else {
             ++it;
@@ -219,7 +222,7 @@ void CollectionView::layoutVisible() {
     for (auto it = headers_.begin(); it != headers_.end();) {
         if (!std::binary_search(wantedHeaders.begin(), wantedHeaders.end(), it->first)) {
             it->second->widget()->hide();
-            supplementaryPool_.put(it->second);
+            supplementaryPool_->put(it->second);
             it = headers_.erase(it);
         } else {
             ++it;
@@ -300,7 +303,7 @@ Rect CollectionView::frameForItem(const IndexPath& ip) {
 }
 
 std::size_t CollectionView::materializedViewCount() const {
-    return visible_.size() + headers_.size() + cellPool_.pooledCount() + supplementaryPool_.pooledCount();
+    return visible_.size() + headers_.size() + cellPool_->pooledCount() + supplementaryPool_->pooledCount();
 }
 
 void CollectionView::tapItem(const IndexPath& ip) {

@@ -1,6 +1,7 @@
 #include "kit/ui/lists/TableView.h"
 
 #include "kit/ui/detail/FocusRing.h"
+#include "kit/ui/lists/detail/ReusePool.h"
 #include "kit/ui/lists/detail/TableHeaderFooterView.h"
 #include "kit/ui/lists/detail/TableInteraction.h"
 #include "kit/ui/lists/detail/TableSectionIndex.h"
@@ -31,6 +32,7 @@ TableView::TableView(const Rect& frame, Style style) : ScrollView(frame), style_
 
 void TableView::init() {
     interaction_ = std::make_unique<TableInteraction>();
+    pool_ = std::make_unique<ReusePool<TableViewCell>>();
     QWidget* w = widget();
     content_ = contentWidget();
     sectionIndex_ = std::make_shared<TableSectionIndex>(this);
@@ -63,9 +65,9 @@ TableView::~TableView() {
     // Cells held elsewhere outlive us: they must not reach back to this table.
     for (auto& [ip, cell] : visible_)
         cell->table_ = nullptr;
-    pool_.forEach([](TableViewCell& cell) { cell.table_ = nullptr; });
+    pool_->forEach([](TableViewCell& cell) { cell.table_ = nullptr; });
     visible_.clear();
-    pool_.clear();
+    pool_->clear();
     headers_.clear();
     footers_.clear();
     headerPool_.clear();

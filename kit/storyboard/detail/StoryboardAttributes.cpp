@@ -1,4 +1,4 @@
-#include "kit/storyboard/StoryboardAttributes.h"
+#include "kit/storyboard/detail/StoryboardAttributes.h"
 
 #include "kit/storyboard/StoryboardError.h"
 #include "kit/storyboard/detail/StoryboardElement.h"
