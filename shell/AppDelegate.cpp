@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "kit/controllers/NavigationController.h"
+#include "kit/controllers/SceneLoader.h"
 #include "kit/controllers/SplitViewController.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Error.h"
@@ -8,7 +9,6 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/services/Analytics.h"
 #include "kit/services/ServicesApp.h"
-#include "kit/storyboard/Storyboard.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/SegmentedControlAppearance.h"
 #include "kit/ui/TabBar.h"

@@ -1,6 +1,6 @@
 #include "store/VerbQueries.h"
 
-#include "kit/foundation/Utf8.h"
+#include "kit/foundation/Unicode.h"
 #include "store/TranslationLanguage.h"
 
 #include <algorithm>
@@ -76,7 +76,8 @@ constexpr std::size_t kLongestPlainText = 1000;
 
 bool formsTablesAnswer(const std::string& text) {
     return text.size() <= kLongestPlainText &&
-           text.find_first_of(std::string("%_\n\t\0", 5)) == std::string::npos && kit::isValidUtf8(text);
+           text.find_first_of(std::string("%_\n\t\0", 5)) == std::string::npos &&
+           kit::Unicode::isWellFormed(text);
 }
 } // namespace
 

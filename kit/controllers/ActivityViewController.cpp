@@ -1,7 +1,7 @@
 #include "kit/controllers/ActivityViewController.h"
 
-#include "kit/controllers/ViewControllerView.h"
 #include "kit/controllers/detail/SheetCard.h"
+#include "kit/controllers/detail/ViewControllerView.h"
 #include "kit/ui/View.h"
 
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "kit/controllers/AlertController.h"
 
-#include "kit/controllers/ViewControllerView.h"
 #include "kit/controllers/Window.h"
 #include "kit/controllers/detail/SheetCard.h"
+#include "kit/controllers/detail/ViewControllerView.h"
 #include "kit/ui/View.h"
 
 #include <QLabel>

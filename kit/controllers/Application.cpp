@@ -1,5 +1,6 @@
 #include "kit/controllers/Application.h"
 
+#include "kit/controllers/SceneLoader.h"
 #include "kit/controllers/ViewController.h"
 #include "kit/controllers/Window.h"
 #include "kit/foundation/AppIdentity.h"
@@ -8,7 +9,6 @@
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/ProcessInfo.h"
 #include "kit/services/SingleInstance.h"
-#include "kit/storyboard/Storyboard.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -32,12 +32,12 @@ Application& Application::shared() {
     return application;
 }
 
-bool Application::launch(ApplicationDelegate& delegate, const Storyboard& storyboard,
+bool Application::launch(ApplicationDelegate& delegate, const SceneLoader& scenes,
                          const std::optional<LaunchOptions>& options) {
     delegate_ = &delegate;
     terminated_ = false;
     auto window = std::make_shared<Window>();
-    window->setRootViewController(storyboard.instantiateInitialViewController());
+    window->setRootViewController(scenes.instantiateInitialViewController());
     delegate.window = window;
     scenes_ = {std::make_shared<Scene>(window.get())};
     bool answer = delegate.didFinishLaunchingWithOptions(*this, options);
@@ -309,7 +309,7 @@ int applicationMain(int argc, char** argv, AppIdentity identity,
     if (shortcut)
         options = LaunchOptions{{LaunchOptionsKey::shortcutItem, titleOf(*shortcut)}};
     try {
-        app.launch(*delegate, *Storyboard::named("Main"), options);
+        app.launch(*delegate, *SceneLoader::named("Main"), options);
     } catch (const std::exception& error) {
         std::cerr << "Unable to start: " << error.what() << std::endl;
         return 1;

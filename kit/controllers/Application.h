@@ -15,7 +15,7 @@
 
 namespace kit {
 
-class Storyboard;
+class SceneLoader;
 
 // The running app: its delegate, its window scene, the quick actions it declares and the
 // desktop's URL handlers.
@@ -25,9 +25,9 @@ public:
 
     ApplicationDelegate* delegate() const { return delegate_; }
 
-    // Loads the storyboard's initial scene into a new window, hands the window to the
+    // Loads the initial scene of `scenes` (the storyboard) into a new window, hands the window to the
     // delegate, runs the launch callback and shows the window. Answers the callback's result.
-    bool launch(ApplicationDelegate& delegate, const Storyboard& storyboard,
+    bool launch(ApplicationDelegate& delegate, const SceneLoader& scenes,
                 const std::optional<LaunchOptions>& options);
 
     // A quick action for the running app (from a second launch): goes to the delegate.

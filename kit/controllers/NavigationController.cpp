@@ -1,9 +1,9 @@
 #include "kit/controllers/NavigationController.h"
 
 #include "kit/controllers/SearchController.h"
-#include "kit/controllers/ViewControllerView.h"
 #include "kit/controllers/Window.h"
-#include "kit/ui/TransitionAnimation.h"
+#include "kit/controllers/detail/ViewControllerView.h"
+#include "kit/ui/detail/TransitionAnimation.h"
 
 #include <QShortcut>
 #include <QWidget>

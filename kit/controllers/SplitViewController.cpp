@@ -1,7 +1,7 @@
 #include "kit/controllers/SplitViewController.h"
 
 #include "kit/controllers/NavigationController.h"
-#include "kit/controllers/ViewControllerView.h"
+#include "kit/controllers/detail/ViewControllerView.h"
 #include "kit/foundation/Device.h"
 #include "kit/ui/BarButtonItem.h"
 

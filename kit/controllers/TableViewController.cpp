@@ -1,6 +1,6 @@
 #include "kit/controllers/TableViewController.h"
 
-#include "kit/controllers/ViewControllerView.h"
+#include "kit/controllers/detail/ViewControllerView.h"
 
 namespace kit {
 

@@ -1,14 +1,14 @@
 #include "kit/controllers/ViewController.h"
 
 #include "kit/controllers/NavigationController.h"
+#include "kit/controllers/SceneLoader.h"
 #include "kit/controllers/SplitViewController.h"
-#include "kit/controllers/ViewControllerView.h"
+#include "kit/controllers/StoryboardError.h"
 #include "kit/controllers/Window.h"
-#include "kit/storyboard/Storyboard.h"
-#include "kit/storyboard/StoryboardError.h"
+#include "kit/controllers/detail/ViewControllerView.h"
 #include "kit/ui/BarButtonItem.h"
-#include "kit/ui/TransitionAnimation.h"
 #include "kit/ui/View.h"
+#include "kit/ui/detail/TransitionAnimation.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -141,8 +141,8 @@ std::shared_ptr<View> ViewController::viewShared() {
 }
 
 void ViewController::loadView() {
-    if (storyboard_ && scene_)
-        setView(storyboard_->makeSceneView(*this, *scene_));
+    if (sceneLoader_)
+        setView(sceneLoader_->makeSceneView(*this, scene_));
 }
 
 void ViewController::setView(std::shared_ptr<View> view) {
@@ -277,12 +277,6 @@ TraitCollection ViewController::traitCollection() const {
     if (auto* w = window())
         traits.horizontalSizeClass = w->horizontalSizeClass();
     return traits;
-}
-
-void ViewController::setStoryboardScene(std::shared_ptr<const Storyboard> storyboard,
-                                        const StoryboardElement* scene) {
-    storyboard_ = std::move(storyboard);
-    scene_ = scene;
 }
 
 // Presentation
@@ -574,10 +568,10 @@ void ViewController::performSegue(const std::string& identifier, std::any sender
 
 void ViewController::performSegue(const std::string& identifier, std::any sender,
                                   std::shared_ptr<ViewController> destinationGiven) {
-    if (!storyboard_ || !scene_)
+    if (!sceneLoader_)
         throw StoryboardError("performSegue: " + title_ + " has no storyboard scene, so no segue '" +
                               identifier + "'");
-    auto segue = storyboard_->makeSegue(*this, *scene_, identifier, std::move(destinationGiven));
+    auto segue = sceneLoader_->makeSegue(*this, scene_, identifier, std::move(destinationGiven));
     prepareForSegue(segue, sender);
     auto destination = segue.destination();
     switch (segue.kind()) {

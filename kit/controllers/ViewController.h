@@ -15,9 +15,8 @@
 namespace kit {
 
 class NavigationController;
+class SceneLoader;
 class SplitViewController;
-class Storyboard;
-struct StoryboardElement;
 class View;
 class Window;
 
@@ -119,7 +118,8 @@ public:
 
     NavigationController* navigationController() const;
     SplitViewController* splitViewController() const;
-    const Storyboard* storyboard() const { return storyboard_.get(); }
+    // What made this screen from one of its scenes (the storyboard), else nullptr.
+    const SceneLoader* storyboard() const { return sceneLoader_.get(); }
     Window* window() const;
 
     enum class Appearance { disappeared, appearing, appeared, disappearing };
@@ -131,14 +131,6 @@ public:
     // begin/end appearance transition); a repeated begin or a stray end is ignored.
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
-
-    // Storyboard hooks: the scene this screen was made from, and the storyboard.
-    void setStoryboardScene(std::shared_ptr<const Storyboard> storyboard, const StoryboardElement* scene);
-    const StoryboardElement* storyboardScene() const { return scene_; }
-    // Keeps objects the storyboard made for this screen (views, items, constraints) alive.
-    void retainStoryboardObject(std::shared_ptr<void> object) {
-        storyboardObjects_.push_back(std::move(object));
-    }
 
 protected:
     // Makes the view: the storyboard scene's hierarchy, else a plain view. Overrides set it with setView.
@@ -170,6 +162,7 @@ protected:
 private:
     friend class Window;
     friend class NavigationController;
+    friend class SceneLoader;
     void performSegue(const std::string& identifier, std::any sender,
                       std::shared_ptr<ViewController> destination);
     void commitPreview();
@@ -190,9 +183,10 @@ private:
     std::function<void()> previewCommit_;
     PopoverPresentationController popover_;
     Window* window_ = nullptr;
-    std::shared_ptr<const Storyboard> storyboard_;
-    const StoryboardElement* scene_ = nullptr;
-    std::vector<std::shared_ptr<void>> storyboardObjects_;
+    // The scene this screen was made from, and what its loader made for it.
+    std::shared_ptr<const SceneLoader> sceneLoader_;
+    std::string scene_;
+    std::vector<std::shared_ptr<void>> sceneObjects_;
     Appearance appearance_ = Appearance::disappeared;
     bool appearanceAnimated_ = false;
     bool presentationInProgress_ = false;

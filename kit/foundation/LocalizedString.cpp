@@ -2,7 +2,7 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Locale.h"
-#include "kit/foundation/Utf8.h"
+#include "kit/foundation/detail/Utf8.h"
 
 #include <cctype>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "kit/foundation/TextFile.h"
 
 #include "kit/foundation/Error.h"
-#include "kit/foundation/Utf8.h"
+#include "kit/foundation/Unicode.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,7 +22,7 @@ std::string readTextFile(const std::string& path) {
     }
     if (text.rfind("\xEF\xBB\xBF", 0) == 0)
         text.erase(0, 3);
-    if (!isValidUtf8(text))
+    if (!Unicode::isWellFormed(text))
         throw Error("NSCocoaErrorDomain", EILSEQ,
                     "The file could not be read \"" + path + "\": its text is not UTF-8");
     return text;

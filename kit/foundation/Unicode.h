@@ -20,6 +20,9 @@ public:
     static bool precedesInCodePointOrder(std::string_view a, std::string_view b);
     // User-perceived characters: "é" written as "e" and U+0301 counts once.
     static std::size_t graphemeClusterCount(std::string_view text);
+    // Whether `text` is well-formed UTF-8: no stray or missing continuation bytes, no overlong
+    // forms, no surrogates, nothing above U+10FFFF.
+    static bool isWellFormed(std::string_view text);
 };
 
 } // namespace kit

@@ -2,13 +2,14 @@
 
 #include "kit/controllers/NavigationController.h"
 #include "kit/controllers/SplitViewController.h"
+#include "kit/controllers/StoryboardError.h"
 #include "kit/controllers/ViewController.h"
-#include "kit/controllers/ViewControllerView.h"
+#include "kit/controllers/detail/ViewControllerView.h"
 #include "kit/foundation/Bundle.h"
-#include "kit/storyboard/StoryboardAttributes.h"
-#include "kit/storyboard/StoryboardBuild.h"
-#include "kit/storyboard/StoryboardError.h"
 #include "kit/storyboard/StoryboardRegistry.h"
+#include "kit/storyboard/detail/StoryboardAttributes.h"
+#include "kit/storyboard/detail/StoryboardBuild.h"
+#include "kit/storyboard/detail/StoryboardElement.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/View.h"
 #include "kit/ui/lists/CollectionView.h"
@@ -185,14 +186,18 @@ std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController() c
     return instantiateViewController(initialScene_);
 }
 
-std::shared_ptr<ViewController> Storyboard::instantiateViewController(const std::string& identifier) const {
+const StoryboardElement& Storyboard::sceneElement(const std::string& identifier) const {
     auto it = scenes_.find(identifier);
     if (it == scenes_.end())
         throw StoryboardError(sourceName_ + ": no scene with the identifier '" + identifier + "'");
-    const StoryboardElement& scene = *it->second;
+    return *it->second;
+}
+
+std::shared_ptr<ViewController> Storyboard::instantiateViewController(const std::string& identifier) const {
+    const StoryboardElement& scene = sceneElement(identifier);
     auto className = scene.attributeOr("class", "ViewController");
     auto controller = StoryboardRegistry::shared().find(className)->makeController();
-    controller->setStoryboardScene(self_.lock(), &scene);
+    adopt(*controller, self_.lock(), identifier);
     if (auto* title = scene.attribute("title"))
         controller->setTitle(*title);
     if (auto* size = scene.attribute("preferredContentSize")) {
@@ -211,7 +216,7 @@ std::shared_ptr<ViewController> Storyboard::instantiateViewController(const std:
         for (auto& child : item->children) {
             auto* factory = StoryboardRegistry::shared().element(child.tag);
             auto object = (*factory)(child, build);
-            controller->retainStoryboardObject(object.owner());
+            retain(*controller, object.owner());
             bindElement(child, object, owner, className);
             if (auto bar = object.as<BarButtonItem>())
                 (child.attributeOr("placement", "right") == "left" ? left : right).push_back(bar);
@@ -248,10 +253,10 @@ void Storyboard::bindElement(const StoryboardElement& element, const StoryboardO
         auto handler = registry.action(ownerClass, *action, owner);
         // A prototype cell's control whose cell lacks the action sends it to the cell's screen.
         if (!registry.hasAction(ownerClass, *action) && owner.view && owner.controller &&
-            owner.controller->storyboardScene())
-            handler =
-                registry.action(owner.controller->storyboardScene()->attributeOr("class", "ViewController"),
-                                *action, StoryboardOwner{owner.controller, nullptr});
+            owner.controller->storyboard() == this)
+            handler = registry.action(
+                sceneElement(sceneOf(*owner.controller)).attributeOr("class", "ViewController"), *action,
+                StoryboardOwner{owner.controller, nullptr});
         if (!handler)
             throw StoryboardError(where(element) + "action '" + *action + "' does not fit " + ownerClass);
         (*registry.actionConnector(element.tag))(object, std::move(handler));
@@ -301,7 +306,7 @@ std::shared_ptr<View> Storyboard::buildHierarchy(std::shared_ptr<View> root, con
         if (auto* id = e.attribute("id"))
             build->registerId(*id, object);
         if (retainer)
-            retainer->retainStoryboardObject(object.owner());
+            retain(*retainer, object.owner());
         bindElement(e, object, owner, ownerClass);
         return object;
     };
@@ -450,7 +455,8 @@ std::shared_ptr<TableViewCell> Storyboard::makeCell(const StoryboardElement& pro
     return cell;
 }
 
-std::shared_ptr<View> Storyboard::makeSceneView(ViewController& owner, const StoryboardElement& scene) const {
+std::shared_ptr<View> Storyboard::makeSceneView(ViewController& owner, const std::string& identifier) const {
+    const StoryboardElement& scene = sceneElement(identifier);
     auto root = std::make_shared<ViewControllerView>(&owner);
     const StoryboardElement* viewElement = scene.child("view");
     if (!viewElement)
@@ -459,9 +465,10 @@ std::shared_ptr<View> Storyboard::makeSceneView(ViewController& owner, const Sto
     return buildHierarchy(root, *viewElement, ownerRef, scene.attributeOr("class", "ViewController"), &owner);
 }
 
-StoryboardSegue Storyboard::makeSegue(ViewController& source, const StoryboardElement& scene,
+StoryboardSegue Storyboard::makeSegue(ViewController& source, const std::string& sceneIdentifier,
                                       const std::string& identifier,
                                       std::shared_ptr<ViewController> destination) const {
+    const StoryboardElement& scene = sceneElement(sceneIdentifier);
     auto* element = findSegue(scene, identifier);
     if (!element)
         throw StoryboardError(where(scene) + "scene '" + scene.attributeOr("id", "") + "' has no segue '" +

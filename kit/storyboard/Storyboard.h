@@ -1,7 +1,6 @@
 #pragma once
 
-#include "kit/controllers/StoryboardSegue.h"
-#include "kit/storyboard/detail/StoryboardElement.h"
+#include "kit/controllers/SceneLoader.h"
 
 #include <map>
 #include <memory>
@@ -15,6 +14,7 @@ class CollectionView;
 class TableViewCell;
 class StoryboardObject;
 class ViewController;
+struct StoryboardElement;
 struct StoryboardOwner;
 
 // The app's screens, their view hierarchies and segues, read from an XML file of ours:
@@ -32,7 +32,7 @@ struct StoryboardOwner;
 //
 // Every class, outlet, action, element and segue destination is checked when the file loads,
 // so a name the app does not know fails at once (StoryboardError), not when a screen opens.
-class Storyboard {
+class Storyboard : public SceneLoader {
 public:
     // The storyboard "<name>.storyboard" among the app's resources.
     static std::shared_ptr<Storyboard> named(const std::string& name);
@@ -40,22 +40,19 @@ public:
     static std::shared_ptr<Storyboard> fromString(const std::string& xml,
                                                   const std::string& sourceName = "storyboard");
 
-    std::shared_ptr<ViewController> instantiateInitialViewController() const;
-    // Throws StoryboardError when no scene has the identifier.
-    std::shared_ptr<ViewController> instantiateViewController(const std::string& identifier) const;
+    std::shared_ptr<ViewController> instantiateInitialViewController() const override;
+    std::shared_ptr<ViewController> instantiateViewController(const std::string& identifier) const override;
     bool hasScene(const std::string& identifier) const { return scenes_.count(identifier) != 0; }
 
-    // Used by ViewController: the scene's view hierarchy with its outlets and actions bound,
-    // and a segue of the scene with a fresh destination (or the one given).
-    std::shared_ptr<View> makeSceneView(ViewController& owner, const StoryboardElement& scene) const;
-    StoryboardSegue makeSegue(ViewController& source, const StoryboardElement& scene,
-                              const std::string& identifier,
-                              std::shared_ptr<ViewController> destination = nullptr) const;
+private:
+    std::shared_ptr<View> makeSceneView(ViewController& owner, const std::string& scene) const override;
+    StoryboardSegue makeSegue(ViewController& source, const std::string& scene, const std::string& identifier,
+                              std::shared_ptr<ViewController> destination) const override;
     // Builds one element (and its subtree) for `owner`; used for prototype cells too.
     std::shared_ptr<View> buildView(const StoryboardElement& element, const StoryboardOwner& owner,
                                     const std::string& ownerClass, ViewController* retainer) const;
-
-private:
+    // The scene with the identifier; throws StoryboardError when there is none.
+    const StoryboardElement& sceneElement(const std::string& identifier) const;
     explicit Storyboard(StoryboardElement root, std::string sourceName);
     std::shared_ptr<View> buildHierarchy(std::shared_ptr<View> root, const StoryboardElement& element,
                                          const StoryboardOwner& owner, const std::string& ownerClass,

@@ -1,9 +1,14 @@
 #include "kit/storyboard/StoryboardRegistry.h"
 
+#include "kit/storyboard/Storyboard.h"
+
 namespace kit {
 
 StoryboardRegistry::StoryboardRegistry() {
     registerBuiltins();
+    // An app registers its classes here before it launches: from then on, the screens
+    // applicationMain launches with come from the storyboard of that name.
+    SceneLoader::registerMaker([](const std::string& name) { return Storyboard::named(name); });
 }
 
 StoryboardRegistry& StoryboardRegistry::shared() {

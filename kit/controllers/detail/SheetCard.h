@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/controllers/ViewControllerView.h"
+#include "kit/controllers/detail/ViewControllerView.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "kit/storyboard/detail/StoryboardElement.h"
 
-#include "kit/storyboard/StoryboardError.h"
+#include "kit/controllers/StoryboardError.h"
 
 #include <QXmlStreamReader>
 

@@ -4,6 +4,7 @@
 #include "kit/ui/detail/FocusRing.h"
 #include "kit/ui/lists/detail/FocusRingView.h"
 #include "kit/ui/lists/detail/ListLayoutPass.h"
+#include "kit/ui/lists/detail/ReusePool.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -16,7 +17,9 @@
 namespace kit {
 
 CollectionView::CollectionView(const Rect& frame)
-    : ScrollView(frame), pass_(std::make_unique<ListLayoutPass>()) {
+    : ScrollView(frame), pass_(std::make_unique<ListLayoutPass>()),
+      cellPool_(std::make_unique<ReusePool<CollectionViewCell>>()),
+      supplementaryPool_(std::make_unique<ReusePool<CollectionReusableView>>()) {
     // The view rings the part of a card that has the keyboard, not itself (see FocusRing).
     widget()->setProperty(FocusRing::drawsOwnRingProperty, true);
 }
@@ -25,8 +28,8 @@ CollectionView::~CollectionView() {
     focusRing_.reset();
     visible_.clear();
     headers_.clear();
-    cellPool_.clear();
-    supplementaryPool_.clear();
+    cellPool_->clear();
+    supplementaryPool_->clear();
 }
 
 void CollectionView::setDataSource(CollectionViewDataSource* dataSource) {
@@ -42,26 +45,26 @@ void CollectionView::setDelegate(CollectionViewDelegateFlowLayout* delegate) {
 }
 
 void CollectionView::registerCellFactory(const std::string& identifier, CellFactory factory) {
-    cellPool_.registerFactory(identifier, std::move(factory));
+    cellPool_->registerFactory(identifier, std::move(factory));
 }
 
 void CollectionView::registerSupplementaryViewFactory(const std::string& kind, const std::string& identifier,
                                                       SupplementaryFactory factory) {
-    supplementaryPool_.registerFactory(supplementaryKey(kind, identifier), std::move(factory));
+    supplementaryPool_->registerFactory(supplementaryKey(kind, identifier), std::move(factory));
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier,
                                                                         const IndexPath&) {
-    return cellPool_.dequeue(identifier, contentWidget(),
-                             [] { return std::make_shared<CollectionViewCell>(); });
+    return cellPool_->dequeue(identifier, contentWidget(),
+                              [] { return std::make_shared<CollectionViewCell>(); });
 }
 
 std::shared_ptr<CollectionReusableView>
 CollectionView::dequeueReusableSupplementaryView(const std::string& kind, const std::string& identifier,
                                                  const IndexPath&) {
     // The pool files supplementary views under kind and identifier together.
-    return supplementaryPool_.dequeue(supplementaryKey(kind, identifier), contentWidget(),
-                                      [] { return std::make_shared<CollectionReusableView>(); });
+    return supplementaryPool_->dequeue(supplementaryKey(kind, identifier), contentWidget(),
+                                       [] { return std::make_shared<CollectionReusableView>(); });
 }
 
 int CollectionView::numberOfItems(int section) const {
@@ -76,12 +79,12 @@ void CollectionView::reloadData() {
 void CollectionView::reloadNow() {
     for (auto& [ip, cell] : visible_) {
         cell->widget()->hide();
-        cellPool_.put(cell);
+        cellPool_->put(cell);
     }
     visible_.clear();
     for (auto& [s, header] : headers_) {
         header->widget()->hide();
-        supplementaryPool_.put(header);
+        supplementaryPool_->put(header);
     }
     headers_.clear();
     sections_.clear();
@@ -202,7 +205,7 @@ void CollectionView::placeInSight() {
     for (auto it = visible_.begin(); it != visible_.end();) {
         if (!std::binary_search(wanted.begin(), wanted.end(), it->first)) {
             it->second->widget()->hide();
-            cellPool_.put(it->second);
+            cellPool_->put(it->second);
             it = visible_.erase(it);
         } else {
             ++it;
@@ -211,7 +214,7 @@ void CollectionView::placeInSight() {
     for (auto it = headers_.begin(); it != headers_.end();) {
         if (!std::binary_search(wantedHeaders.begin(), wantedHeaders.end(), it->first)) {
             it->second->widget()->hide();
-            supplementaryPool_.put(it->second);
+            supplementaryPool_->put(it->second);
             it = headers_.erase(it);
         } else {
             ++it;
@@ -290,7 +293,7 @@ Rect CollectionView::frameForItem(const IndexPath& ip) {
 }
 
 std::size_t CollectionView::materializedViewCount() const {
-    return visible_.size() + headers_.size() + cellPool_.pooledCount() + supplementaryPool_.pooledCount();
+    return visible_.size() + headers_.size() + cellPool_->pooledCount() + supplementaryPool_->pooledCount();
 }
 
 void CollectionView::tapItem(const IndexPath& ip) {

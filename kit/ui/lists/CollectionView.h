@@ -8,7 +8,6 @@
 #include "kit/ui/lists/CollectionViewDelegateFlowLayout.h"
 #include "kit/ui/lists/CollectionViewFlowLayout.h"
 #include "kit/ui/lists/IndexedViews.h"
-#include "kit/ui/lists/detail/ReusePool.h"
 
 #include <functional>
 #include <map>
@@ -25,6 +24,7 @@ class QMouseEvent;
 namespace kit {
 
 class ListLayoutPass;
+template <class T> class ReusePool;
 
 // Items laid out by a flow layout, scrolled vertically. As with the table, only the items and
 // section headers in sight have views; they are reused by identifier, and a hidden view makes none
@@ -112,8 +112,8 @@ private:
     CollectionViewDataSource* dataSource_ = nullptr;
     CollectionViewDelegateFlowLayout* delegate_ = nullptr;
     CollectionViewFlowLayout layout_;
-    ReusePool<CollectionViewCell> cellPool_;
-    ReusePool<CollectionReusableView> supplementaryPool_;
+    std::unique_ptr<ReusePool<CollectionViewCell>> cellPool_;
+    std::unique_ptr<ReusePool<CollectionReusableView>> supplementaryPool_;
     std::vector<Section> sections_;
     IndexedViews<CollectionViewCell> visible_;
     std::map<int, std::shared_ptr<CollectionReusableView>> headers_;

@@ -2,6 +2,7 @@
 
 #include "kit/ui/detail/FocusRing.h"
 #include "kit/ui/lists/detail/ListLayoutPass.h"
+#include "kit/ui/lists/detail/ReusePool.h"
 #include "kit/ui/lists/detail/TableHeaderFooterView.h"
 #include "kit/ui/lists/detail/TableInteraction.h"
 #include "kit/ui/lists/detail/TableSectionIndex.h"
@@ -34,6 +35,7 @@ TableView::TableView(const Rect& frame, Style style)
 
 void TableView::init() {
     interaction_ = std::make_unique<TableInteraction>();
+    pool_ = std::make_unique<ReusePool<TableViewCell>>();
     QWidget* w = widget();
     content_ = contentWidget();
     sectionIndex_ = std::make_shared<TableSectionIndex>(this);
@@ -65,9 +67,9 @@ TableView::~TableView() {
     // Cells held elsewhere outlive us: they must not reach back to this table.
     for (auto& [ip, cell] : visible_)
         cell->table_ = nullptr;
-    pool_.forEach([](TableViewCell& cell) { cell.table_ = nullptr; });
+    pool_->forEach([](TableViewCell& cell) { cell.table_ = nullptr; });
     visible_.clear();
-    pool_.clear();
+    pool_->clear();
     headers_.clear();
     footers_.clear();
     headerPool_.clear();

@@ -7,7 +7,6 @@
 #include "kit/ui/lists/TableViewCell.h"
 #include "kit/ui/lists/TableViewDataSource.h"
 #include "kit/ui/lists/TableViewDelegate.h"
-#include "kit/ui/lists/detail/ReusePool.h"
 
 #include <functional>
 #include <map>
@@ -30,6 +29,7 @@ class ListLayoutPass;
 class TableHeaderFooterView;
 class TableInteraction;
 class TableSectionIndex;
+template <class T> class ReusePool;
 struct TableSwipe;
 
 // A scrolling list of rows in sections. Only the rows in sight have cells: cells that scroll away go
@@ -223,7 +223,7 @@ private:
     Style style_;
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
-    ReusePool<TableViewCell> pool_;
+    std::unique_ptr<ReusePool<TableViewCell>> pool_;
     IndexedViews<TableViewCell> visible_;
     std::vector<Section> sections_;
     double contentHeight_ = 0;

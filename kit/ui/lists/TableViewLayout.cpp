@@ -1,6 +1,7 @@
 #include "kit/ui/lists/TableView.h"
 
 #include "kit/ui/lists/detail/ListLayoutPass.h"
+#include "kit/ui/lists/detail/ReusePool.h"
 #include "kit/ui/lists/detail/TableSectionIndex.h"
 #include "kit/ui/lists/detail/TableSwipe.h"
 
@@ -17,7 +18,7 @@ namespace kit {
 // ---- cell reuse ----
 
 void TableView::registerCellFactory(const std::string& identifier, CellFactory factory) {
-    pool_.registerFactory(identifier, std::move(factory));
+    pool_->registerFactory(identifier, std::move(factory));
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier,
@@ -26,7 +27,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier) {
-    auto cell = pool_.dequeue(identifier, content_, [&] {
+    auto cell = pool_->dequeue(identifier, content_, [&] {
         return std::make_shared<TableViewCell>(TableViewCell::Style::Default, identifier);
     });
     cell->table_ = this;
@@ -133,7 +134,7 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
 }
 
 std::size_t TableView::materializedCellCount() const {
-    return visible_.size() + pool_.pooledCount();
+    return visible_.size() + pool_->pooledCount();
 }
 
 // ---- layout ----
@@ -149,7 +150,7 @@ void TableView::layoutSubviews() {
 void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
     cell->widget()->hide();
     cell->setSwipeOffset(0);
-    pool_.put(cell);
+    pool_->put(cell);
 }
 
 void TableView::endDisplaying(const std::shared_ptr<TableViewCell>& cell, const IndexPath& ip) {

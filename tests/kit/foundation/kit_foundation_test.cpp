@@ -12,7 +12,6 @@
 #include "kit/foundation/URL.h"
 #include "kit/foundation/Unicode.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/foundation/Utf8.h"
 #include "support/BoundedChild.h"
 #include "support/TestEnvironment.h"
 
@@ -462,7 +461,7 @@ TEST(Bundle, FindsResourcesAndTheInformationList) {
     EXPECT_EQ(bundle.bundleIdentifier(), "com.quorvan.frenchverbs");
 }
 
-TEST(Utf8, TellsWellFormedTextFromEveryKindOfMalformedSequence) {
+TEST(Unicode, TellsWellFormedTextFromEveryKindOfMalformedSequence) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"", true},
         {"plain ASCII", true},
@@ -482,7 +481,7 @@ TEST(Utf8, TellsWellFormedTextFromEveryKindOfMalformedSequence) {
         {"\xF8\x88\x80\x80\x80", false}, // five-byte form
     };
     for (auto& [text, valid] : cases)
-        EXPECT_EQ(kit::isValidUtf8(text), valid) << testing::PrintToString(text);
+        EXPECT_EQ(kit::Unicode::isWellFormed(text), valid) << testing::PrintToString(text);
 }
 
 TEST(Unicode, CaseMappingNormalisationAndOrderIgnoreTheLocale) {

@@ -1,6 +1,6 @@
-#include "kit/storyboard/StoryboardAttributes.h"
+#include "kit/storyboard/detail/StoryboardAttributes.h"
 
-#include "kit/storyboard/StoryboardError.h"
+#include "kit/controllers/StoryboardError.h"
 #include "kit/storyboard/detail/StoryboardElement.h"
 #include "kit/ui/View.h"
 

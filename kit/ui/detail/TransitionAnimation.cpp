@@ -1,4 +1,4 @@
-#include "kit/ui/TransitionAnimation.h"
+#include "kit/ui/detail/TransitionAnimation.h"
 
 #include <QEasingCurve>
 #include <QVariantAnimation>
