@@ -19,8 +19,6 @@ public:
     ViewController* topViewController() const {
         return children().empty() ? nullptr : children().back().get();
     }
-    // The top screen, or what it presents.
-    ViewController* visibleViewController() const;
 
     void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
     std::shared_ptr<ViewController> popViewController(bool animated);

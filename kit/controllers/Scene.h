@@ -7,7 +7,7 @@ class Window;
 // One connected window of the app and whether the user is working in it.
 class Scene {
 public:
-    enum class ActivationState { unattached, foregroundActive, foregroundInactive, background };
+    enum class ActivationState { foregroundActive, foregroundInactive, background };
 
     explicit Scene(Window* window) : window_(window) {}
 

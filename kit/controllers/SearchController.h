@@ -22,7 +22,6 @@ public:
     std::shared_ptr<SearchBar> searchBarShared() const { return searchBar_; }
     ViewController* searchResultsController() const { return results_.get(); }
 
-    SearchResultsUpdating* searchResultsUpdater() const { return updater_; }
     void setSearchResultsUpdater(SearchResultsUpdating* updater) { updater_ = updater; }
 
     bool isActive() const { return active_; }
@@ -31,7 +30,6 @@ public:
 
     // The screen whose navigation item shows the bar; its navigation controller tells it.
     void setPresentingViewController(ViewController* controller) { presenting_ = controller; }
-    ViewController* presentingViewController() const { return presenting_; }
 
 private:
     void update();

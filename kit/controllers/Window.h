@@ -37,7 +37,6 @@ public:
     // A strip of this height along the bottom edge that the root screen leaves free, for a
     // panel of the window's own (a prompt) that must cover none of the screen's controls.
     void setBottomInset(double height);
-    double bottomInset() const { return bottomInset_; }
     // Compact below the width at which the split view collapses.
     TraitCollection::SizeClass horizontalSizeClass() const;
 

@@ -18,7 +18,6 @@ public:
     // home region ("fr-FR"), else the engine's first choice for it. Nothing when no voice
     // speaks the language or the engine cannot be loaded.
     static std::optional<SpeechSynthesisVoice> voiceWithLanguage(const std::string& languageCode);
-    static std::vector<SpeechSynthesisVoice> speechVoices();
     // The language of the user's first preferred language ("en" when there is none): the
     // language of the voice that speaks an utterance that names no voice.
     static std::string currentLanguageCode();

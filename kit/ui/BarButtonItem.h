@@ -42,17 +42,12 @@ public:
     void setImage(std::shared_ptr<Image> image);
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled);
-    Style style() const { return style_; }
-    void setStyle(Style style);
-    std::optional<Color> tintColor() const { return tint_; }
-    void setTintColor(std::optional<Color> color);
-    // The tint of the bar that shows the item, used when the item has none of its own.
+    // The tint of the bar that shows the item.
     void setInheritedTintColor(const Color& color);
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     // Width of a fixed space, in points.
     double width() const { return width_; }
-    void setWidth(double width) { width_ = width; }
 
     // A key sequence in the desktop's text form ("F10", "Ctrl+M") that triggers the item while a
     // bar shows it in the active window; empty for none.
@@ -77,7 +72,6 @@ private:
     std::shared_ptr<Image> image_;
     bool enabled_ = true;
     Style style_ = Style::Plain;
-    std::optional<Color> tint_;
     Color inheritedTint_ = Color::systemBlue();
     int tag_ = 0;
     double width_ = 0;

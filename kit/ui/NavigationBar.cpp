@@ -84,11 +84,6 @@ void NavigationBar::setPrefersLargeTitles(bool prefers) {
     refresh();
 }
 
-void NavigationBar::setStandardAppearance(const NavigationBarAppearance& appearance) {
-    standard_ = appearance;
-    applyColours();
-}
-
 void NavigationBar::show(NavigationItem* item, const std::string& backTitle, std::function<void()> back,
                          std::shared_ptr<SearchBar> searchBar) {
     item_ = item;

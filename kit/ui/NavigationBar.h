@@ -34,12 +34,8 @@ public:
 
     NavigationBar();
 
-    bool prefersLargeTitles() const { return prefersLargeTitles_; }
     void setPrefersLargeTitles(bool prefers);
     const NavigationBarAppearance& standardAppearance() const { return standard_; }
-    void setStandardAppearance(const NavigationBarAppearance& appearance);
-    const NavigationBarAppearance& scrollEdgeAppearance() const { return scrollEdge_; }
-    void setScrollEdgeAppearance(const NavigationBarAppearance& appearance) { scrollEdge_ = appearance; }
 
     // Shows `item`; `backTitle` non-empty shows a back button with that title, and `searchBar` (the
     // search bar of the item's screen, or null) shows below.
@@ -48,7 +44,6 @@ public:
     // The height the bar needs for what it shows.
     double preferredHeight() const;
 
-    const std::string& displayedTitle() const { return title_; }
     bool isBackButtonShown() const;
     // Presses the back button (keyboard shortcut and tests).
     void pressBack();

@@ -34,7 +34,6 @@ public:
     bool leftItemsSupplementBackButton() const { return supplementBack_; }
     void setLeftItemsSupplementBackButton(bool supplement);
     bool hidesBackButton() const { return hidesBack_; }
-    void setHidesBackButton(bool hides);
 
     LargeTitleDisplayMode largeTitleDisplayMode() const { return largeTitleMode_; }
     void setLargeTitleDisplayMode(LargeTitleDisplayMode mode);
@@ -42,7 +41,6 @@ public:
     // The search bar shown under the title while this screen is on top.
     SearchController* searchController() const { return searchController_.get(); }
     void setSearchController(std::shared_ptr<SearchController> controller);
-    bool hidesSearchBarWhenScrolling() const { return hidesSearchBar_; }
     void setHidesSearchBarWhenScrolling(bool hides);
 
     // The bar that shows this item listens here.

@@ -22,7 +22,6 @@ public:
     void setContentSize(Size size);
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled);
-    bool showsVerticalScrollIndicator() const { return showsIndicator_; }
     void setShowsVerticalScrollIndicator(bool shows);
 
 protected:

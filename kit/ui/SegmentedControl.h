@@ -17,8 +17,6 @@ public:
     explicit SegmentedControl(std::vector<std::string> titles);
 
     int numberOfSegments() const { return int(titles_.size()); }
-    void insertSegment(const std::string& title, int index);
-    void removeAllSegments();
     void setTitle(const std::string& title, int segment);
     std::string titleForSegment(int segment) const;
 

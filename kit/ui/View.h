@@ -47,7 +47,6 @@ public:
         void setMasksToBounds(bool masks);
         // Gradient sublayers are drawn behind the view's content, lowest index first.
         void insertSublayer(std::shared_ptr<GradientLayer> layer, std::size_t index);
-        void addSublayer(std::shared_ptr<GradientLayer> layer);
         const std::vector<std::shared_ptr<GradientLayer>>& sublayers() const { return sublayers_; }
 
     private:
@@ -77,26 +76,20 @@ public:
     void setFrame(const Rect& frame);
     // The origin is the scrolled-to point for scrolling views, else (0, 0).
     Rect bounds() const { return {boundsOrigin_, frame_.size}; }
-    void setBounds(const Rect& bounds);
-    Point center() const { return {frame_.midX(), frame_.midY()}; }
-    void setCenter(Point center);
 
     View* superview() const { return superview_; }
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
     void addSubview(const std::shared_ptr<View>& view);
     void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
     void removeFromSuperview();
-    void bringSubviewToFront(View* view);
     bool isDescendantOf(const View* view) const;
 
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
-    double alpha() const { return alpha_; }
     void setAlpha(double alpha);
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled);
 
-    int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     // This view when its tag matches, else the first match among its descendants, depth first.
     View* viewWithTag(int tag);
@@ -107,10 +100,8 @@ public:
     Color tintColor() const;
     void setTintColor(std::optional<Color> color);
     static Color defaultTintColor();
-    static void setDefaultTintColor(const Color& color);
 
     Layer& layer() { return layer_; }
-    const Layer& layer() const { return layer_; }
     bool clipsToBounds() const { return layer_.masksToBounds(); }
     void setClipsToBounds(bool clips) { layer_.setMasksToBounds(clips); }
 
@@ -144,7 +135,6 @@ public:
 
     // The size the view would like within the given space; by default the widget's size hint.
     virtual Size sizeThatFits(Size size) const;
-    void sizeToFit();
 
 protected:
     // Subclasses that show a Qt control hand it over; the view takes ownership of it.

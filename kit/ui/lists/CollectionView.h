@@ -32,9 +32,7 @@ public:
     explicit CollectionView(const Rect& frame = {0, 0, 320, 480});
     ~CollectionView() override;
 
-    CollectionViewDataSource* dataSource() const { return dataSource_; }
     void setDataSource(CollectionViewDataSource* dataSource);
-    CollectionViewDelegateFlowLayout* delegate() const { return delegate_; }
     void setDelegate(CollectionViewDelegateFlowLayout* delegate);
     CollectionViewFlowLayout& collectionViewLayout() { return layout_; }
 
@@ -55,7 +53,6 @@ public:
     // The cell of an item in sight, else null.
     std::shared_ptr<CollectionViewCell> cellForItem(const IndexPath& indexPath) const;
     std::vector<std::shared_ptr<CollectionViewCell>> visibleCells() const;
-    std::vector<IndexPath> indexPathsForVisibleItems() const;
     std::optional<IndexPath> indexPathForItem(Point point);
     std::optional<IndexPath> indexPathForCell(const CollectionViewCell* cell) const;
     Rect frameForItem(const IndexPath& indexPath);

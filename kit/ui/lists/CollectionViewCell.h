@@ -16,7 +16,6 @@ public:
     explicit CollectionViewCell(const Rect& frame);
 
     View* contentView() const { return contentView_.get(); }
-    bool isSelected() const { return selected_; }
     void setSelected(bool selected);
 
     void prepareForReuse() override;

@@ -29,7 +29,6 @@ public:
 
     Style style() const { return style_; }
     const std::string& title() const { return title_; }
-    void setTitle(std::string title) { title_ = std::move(title); }
     std::shared_ptr<Image> image() const { return image_; }
     void setImage(std::shared_ptr<Image> image) { image_ = std::move(image); }
     // Red for destructive actions, grey otherwise, unless set.
