@@ -12,10 +12,12 @@ public:
     explicit Scene(Window* window) : window_(window) {}
 
     ActivationState activationState() const { return state_; }
-    void setActivationState(ActivationState state) { state_ = state; }
     Window* window() const { return window_; }
 
 private:
+    void setActivationState(ActivationState state) { state_ = state; }
+    friend class Application;
+
     Window* window_;
     ActivationState state_ = ActivationState::foregroundInactive;
 };

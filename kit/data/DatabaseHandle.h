@@ -67,17 +67,18 @@ public:
     std::int64_t lastInsertRowId() const;
     int changes() const;
 
+    bool isOpen() const { return open_; }
+    void close();
+
+private:
+    // True when the handle is open afterwards; false when the file could not be opened again.
+    bool reopen();
     // Called with SQLite's message whenever a statement finds the file damaged ("database disk
     // image is malformed" or "file is not a database"), whether it fails to prepare, to run
     // or while its rows are stepped, so that the owner can have the file repaired.
     void setDamageObserver(std::function<void(const std::string& message)> observer);
+    friend class DatabaseQueue;
 
-    bool isOpen() const { return open_; }
-    void close();
-    // True when the handle is open afterwards; false when the file could not be opened again.
-    bool reopen();
-
-private:
     // The identity of a file on its device; equal identities name the same file.
     struct FileIdentity {
         std::uint64_t device = 0;

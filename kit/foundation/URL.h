@@ -24,9 +24,9 @@ public:
 
     bool operator==(const URL&) const = default;
 
+private:
     static std::string percentEncodePath(const std::string& path);
 
-private:
     // The same URL with another (decoded) path.
     URL withPath(const std::string& path) const;
 

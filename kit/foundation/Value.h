@@ -43,7 +43,6 @@ public:
 
     bool isNull() const { return std::holds_alternative<std::monostate>(storage_); }
     bool isInteger() const { return std::holds_alternative<std::int64_t>(storage_); }
-    bool isReal() const { return std::holds_alternative<double>(storage_); }
     bool isNumber() const { return isInteger() || isReal(); }
     bool isArray() const { return std::holds_alternative<std::shared_ptr<Array>>(storage_); }
     bool isDictionary() const { return std::holds_alternative<std::shared_ptr<Dictionary>>(storage_); }
@@ -63,6 +62,8 @@ public:
     bool operator==(const Value& other) const;
 
 private:
+    bool isReal() const { return std::holds_alternative<double>(storage_); }
+
     Storage storage_;
 };
 

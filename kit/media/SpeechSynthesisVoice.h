@@ -22,15 +22,17 @@ public:
     // language of the voice that speaks an utterance that names no voice.
     static std::string currentLanguageCode();
 
-    // The engine's name for the voice ("roa/fr"), its display name and its main language as
-    // a language tag ("fr-FR").
-    const std::string& identifier() const { return identifier_; }
+    // Its display name and its main language as a language tag ("fr-FR").
     const std::string& name() const { return name_; }
     const std::string& language() const { return language_; }
 
     bool operator==(const SpeechSynthesisVoice&) const = default;
 
 private:
+    // The engine's name for the voice ("roa/fr").
+    const std::string& identifier() const { return identifier_; }
+    friend class SpeechSynthesizer;
+
     std::string identifier_;
     std::string name_;
     std::string language_;

@@ -36,14 +36,12 @@ class Storyboard {
 public:
     // The storyboard "<name>.storyboard" among the app's resources.
     static std::shared_ptr<Storyboard> named(const std::string& name);
-    static std::shared_ptr<Storyboard> fromFile(const std::string& path);
     static std::shared_ptr<Storyboard> fromString(const std::string& xml,
                                                   const std::string& sourceName = "storyboard");
 
     std::shared_ptr<ViewController> instantiateInitialViewController() const;
     // Throws StoryboardError when no scene has the identifier.
     std::shared_ptr<ViewController> instantiateViewController(const std::string& identifier) const;
-    bool hasScene(const std::string& identifier) const { return scenes_.count(identifier) != 0; }
 
     // Used by ViewController: the scene's view hierarchy with its outlets and actions bound,
     // and a segue of the scene with a fresh destination (or the one given).
@@ -56,6 +54,9 @@ public:
                                     const std::string& ownerClass, ViewController* retainer) const;
 
 private:
+    static std::shared_ptr<Storyboard> fromFile(const std::string& path);
+    bool hasScene(const std::string& identifier) const { return scenes_.count(identifier) != 0; }
+
     explicit Storyboard(StoryboardElement root, std::string sourceName);
     std::shared_ptr<View> buildHierarchy(std::shared_ptr<View> root, const StoryboardElement& element,
                                          const StoryboardOwner& owner, const std::string& ownerClass,

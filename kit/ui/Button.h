@@ -25,14 +25,12 @@ public:
     void setTitle(const std::string& title, unsigned state = Normal);
     std::string titleForState(unsigned state) const;
     void setImage(std::shared_ptr<Image> image, unsigned state = Normal);
-    std::shared_ptr<Image> imageForState(unsigned state) const;
     void setBackgroundImage(std::shared_ptr<Image> image, unsigned state = Normal);
     std::shared_ptr<Image> backgroundImageForState(unsigned state) const;
     void setTitleFont(const Font& font);
 
     // What the button shows now, for its current state (falling back to the normal state).
     std::string currentTitle() const { return titleForState(state()); }
-    std::shared_ptr<Image> currentImage() const { return imageForState(state()); }
     std::shared_ptr<Image> currentBackgroundImage() const { return backgroundImageForState(state()); }
 
     void setSelected(bool selected) override;
@@ -45,6 +43,9 @@ protected:
     void draw(QPainter& painter) override;
 
 private:
+    std::shared_ptr<Image> imageForState(unsigned state) const;
+    std::shared_ptr<Image> currentImage() const { return imageForState(state()); }
+
     template <class T> static T lookup(const std::map<unsigned, T>& m, unsigned state);
 
     ButtonType type_;

@@ -23,9 +23,10 @@ public:
     Rect frame() const { return frame_; }
     void setFrame(const Rect& frame) { frame_ = frame; }
 
-    void draw(QPainter& painter) const;
-
 private:
+    void draw(QPainter& painter) const;
+    friend class View;
+
     std::vector<Color> colors_;
     Point startPoint_{0.5, 0};
     Point endPoint_{0.5, 1};

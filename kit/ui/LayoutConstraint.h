@@ -81,10 +81,10 @@ public:
                                 const std::map<std::string, double>& metrics,
                                 const std::map<std::string, View*>& views);
 
+private:
     // Applies the active constraints of one owner, in the order above.
     static void applyAll(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
 
-private:
     friend class View;
     bool isSize() const { return attribute_ == Attribute::Width || attribute_ == Attribute::Height; }
     bool isCenter() const { return attribute_ == Attribute::CenterX || attribute_ == Attribute::CenterY; }

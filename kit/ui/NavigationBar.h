@@ -37,14 +37,9 @@ public:
     void setPrefersLargeTitles(bool prefers);
     const NavigationBarAppearance& standardAppearance() const { return standard_; }
 
-    // Shows `item`; `backTitle` non-empty shows a back button with that title, and `searchBar` (the
-    // search bar of the item's screen, or null) shows below.
-    void show(NavigationItem* item, const std::string& backTitle, std::function<void()> back,
-              std::shared_ptr<SearchBar> searchBar);
     // The height the bar needs for what it shows.
     double preferredHeight() const;
 
-    bool isBackButtonShown() const;
     // Presses the back button (keyboard shortcut and tests).
     void pressBack();
 
@@ -53,6 +48,13 @@ protected:
     void layoutSubviews() override;
 
 private:
+    bool isBackButtonShown() const;
+    // Shows `item`; `backTitle` non-empty shows a back button with that title, and `searchBar` (the
+    // search bar of the item's screen, or null) shows below.
+    void show(NavigationItem* item, const std::string& backTitle, std::function<void()> back,
+              std::shared_ptr<SearchBar> searchBar);
+    friend class NavigationController;
+
     void refresh();
     void applyColours();
 

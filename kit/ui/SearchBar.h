@@ -43,7 +43,6 @@ public:
     // does what the cancel button does.
     void userDidType(const std::string& text);
     void pressCancel();
-    void pressSearch();
 
     // The search controller that owns the bar listens here, before the delegate. `arrowKey` gets
     // Down (1) and Up (-1) typed in the field, and answers whether it used them.
@@ -53,7 +52,6 @@ public:
         std::function<void()> cancelled;
         std::function<bool(int step)> arrowKey;
     };
-    void setListener(Listener listener) { listener_ = std::move(listener); }
 
     QLineEdit* lineEdit() const { return field_; }
     Size sizeThatFits(Size size) const override { return {size.width, height}; }
@@ -63,6 +61,10 @@ protected:
     void layoutSubviews() override;
 
 private:
+    void pressSearch();
+    void setListener(Listener listener) { listener_ = std::move(listener); }
+    friend class SearchController;
+
     void restyle();
     void beginEditing();
 

@@ -16,7 +16,6 @@ public:
     SegmentedControl();
     explicit SegmentedControl(std::vector<std::string> titles);
 
-    int numberOfSegments() const { return int(titles_.size()); }
     void setTitle(const std::string& title, int segment);
     std::string titleForSegment(int segment) const;
 
@@ -38,6 +37,8 @@ protected:
     bool handleEvent(QEvent* event) override;
 
 private:
+    int numberOfSegments() const { return int(titles_.size()); }
+
     void titlesChanged();
 
     std::vector<std::string> titles_;

@@ -31,7 +31,6 @@ private:
 
     QToolBar* bar_;
     std::vector<std::shared_ptr<BarButtonItem>> items_;
-    std::optional<Color> barTint_;
 };
 
 } // namespace kit

@@ -70,7 +70,6 @@ public:
     QWidget* widget() const;
     // The view whose widget this is, or the nearest view among the widget's ancestors.
     static View* fromWidget(const QWidget* widget);
-    static View* enclosingView(const QWidget* widget);
 
     Rect frame() const { return frame_; }
     void setFrame(const Rect& frame);
@@ -154,6 +153,8 @@ protected:
     void setBoundsOrigin(Point origin) { boundsOrigin_ = origin; }
 
 private:
+    static View* enclosingView(const QWidget* widget);
+
     friend class ViewEventFilter;
     friend class PlainViewWidget;
     friend class LayoutConstraint;

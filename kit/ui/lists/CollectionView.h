@@ -47,7 +47,6 @@ public:
                                                                              const IndexPath& indexPath);
 
     void reloadData();
-    int numberOfSections() const { return int(sections_.size()); }
     int numberOfItems(int section) const;
 
     // The cell of an item in sight, else null.
@@ -76,6 +75,8 @@ protected:
     bool handleEvent(QEvent* event) override;
 
 private:
+    int numberOfSections() const { return int(sections_.size()); }
+
     struct Section {
         Rect header;
         std::vector<Rect> items;

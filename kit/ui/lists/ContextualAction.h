@@ -37,9 +37,11 @@ public:
                                                                  : Color::fromWhite(0.56));
     }
     void setBackgroundColor(std::optional<Color> color) { background_ = color; }
-    const Handler& handler() const { return handler_; }
 
 private:
+    const Handler& handler() const { return handler_; }
+    friend class TableView;
+
     Style style_;
     std::string title_;
     Handler handler_;

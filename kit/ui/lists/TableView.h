@@ -103,8 +103,6 @@ public:
 
     SeparatorStyle separatorStyle() const { return separatorStyle_; }
     void setSeparatorStyle(SeparatorStyle style);
-    Color separatorColor() const { return separatorColor_; }
-    EdgeInsets separatorInset() const { return separatorInset_; }
 
     std::shared_ptr<View> backgroundView() const { return backgroundView_; }
     void setBackgroundView(std::shared_ptr<View> view);
@@ -149,6 +147,10 @@ protected:
     void contentOffsetDidChange() override;
 
 private:
+    Color separatorColor() const { return separatorColor_; }
+    EdgeInsets separatorInset() const { return separatorInset_; }
+    friend class TableViewCell;
+
     struct Section {
         int rows = 0;
         std::optional<std::string> header;

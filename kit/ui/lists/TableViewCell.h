@@ -44,8 +44,6 @@ public:
     SelectionStyle selectionStyle() const { return selectionStyle_; }
     void setSelectionStyle(SelectionStyle style) { selectionStyle_ = style; }
     bool isSelected() const { return selected_; }
-    void setSelected(bool selected, bool animated = false);
-    void setHighlighted(bool highlighted, bool animated = false);
 
     // Unset: the table's separator inset.
     std::optional<EdgeInsets> separatorInset() const { return separatorInset_; }
@@ -68,7 +66,10 @@ protected:
     void draw(QPainter& painter) override;
 
 private:
+    void setSelected(bool selected, bool animated = false);
+    void setHighlighted(bool highlighted, bool animated = false);
     friend class TableView;
+
     void setSwipeOffset(double offset);
     void setShowsFocusRing(bool shows);
     double accessoryWidth() const;
