@@ -38,8 +38,8 @@ struct StatementOwner;
 //
 // `close` ends the handle's use: its open result sets are finished (they read no further
 // rows), a transaction left open is rolled back, every statement fails until `reopen`, and
-// after `reopen` the handle is as a newly opened one: no result set, no error, no last
-// insert row id or count of changed rows, and the file that the path names now.
+// after `reopen` the handle is as a newly opened one: no result set, no error, and the file
+// that the path names now.
 //
 // Underneath, the SQLite connection and its prepared statements stay alive across such a
 // close: opening a connection reads and parses the schema, and preparing a join plans it,
@@ -64,8 +64,6 @@ public:
 
     std::string lastErrorMessage() const;
     int lastErrorCode() const;
-    std::int64_t lastInsertRowId() const;
-    int changes() const;
 
     bool isOpen() const { return open_; }
     void close();
@@ -108,8 +106,6 @@ private:
     bool open_ = false;
     // Set by the authoriser: the connection now differs from a newly opened one.
     bool connectionStateChanged_ = false;
-    // SQLite's count of all rows changed on the connection when this period began.
-    std::int64_t changesBeforePeriod_ = 0;
     // The error of the last failed statement, kept because resetting other statements
     // resets the connection's own error state.
     std::optional<std::pair<std::string, int>> lastError_;

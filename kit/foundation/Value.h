@@ -45,7 +45,6 @@ public:
     bool isInteger() const { return std::holds_alternative<std::int64_t>(storage_); }
     bool isNumber() const { return isInteger() || isReal(); }
     bool isArray() const { return std::holds_alternative<std::shared_ptr<Array>>(storage_); }
-    bool isDictionary() const { return std::holds_alternative<std::shared_ptr<Dictionary>>(storage_); }
 
     // Strict accessors: a value of another type gives nothing.
     std::optional<bool> asBool() const;

@@ -474,10 +474,6 @@ Rect View::convertRectTo(const Rect& r, const View* view) const {
     return {convertPointTo(r.origin, view), r.size};
 }
 
-Rect View::convertRectFrom(const Rect& r, const View* view) const {
-    return {convertPointFrom(r.origin, view), r.size};
-}
-
 void View::setAccessibilityIdentifier(const std::string& identifier) {
     accessibilityIdentifier_ = identifier;
     widget_->setObjectName(QString::fromStdString(identifier));

@@ -117,7 +117,6 @@ public:
     Point convertPointTo(Point point, const View* view) const;
     Point convertPointFrom(Point point, const View* view) const;
     Rect convertRectTo(const Rect& rect, const View* view) const;
-    Rect convertRectFrom(const Rect& rect, const View* view) const;
 
     const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
     void setAccessibilityIdentifier(const std::string& identifier);
