@@ -44,8 +44,6 @@ public:
     void setEnabled(bool enabled);
     // The tint of the bar that shows the item.
     void setInheritedTintColor(const Color& color);
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
     // Width of a fixed space, in points.
     double width() const { return width_; }
 
@@ -73,7 +71,6 @@ private:
     bool enabled_ = true;
     Style style_ = Style::Plain;
     Color inheritedTint_ = Color::systemBlue();
-    int tag_ = 0;
     double width_ = 0;
     std::string shortcut_;
     Action action_;

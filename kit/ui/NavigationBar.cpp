@@ -40,8 +40,6 @@ NavigationBar::NavigationBar() {
     auto& proxy = appearance();
     if (proxy.standardAppearance)
         standard_ = *proxy.standardAppearance;
-    if (proxy.scrollEdgeAppearance)
-        scrollEdge_ = *proxy.scrollEdgeAppearance;
     widget()->setObjectName(QStringLiteral("NavigationBar"));
 
     barRow_ = new QWidget(widget());

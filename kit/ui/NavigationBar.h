@@ -25,6 +25,8 @@ public:
     struct Appearance {
         std::optional<Color> tintColor;
         std::optional<NavigationBarAppearance> standardAppearance;
+        // Kept for the app's launch code; bars here have no scroll-edge look of their own and
+        // draw the standard appearance throughout.
         std::optional<NavigationBarAppearance> scrollEdgeAppearance;
     };
     static Appearance& appearance();
@@ -74,7 +76,6 @@ private:
     bool ready_ = false;
     std::optional<Color> shownTint_; // the tint the items were last shown in
     NavigationBarAppearance standard_;
-    NavigationBarAppearance scrollEdge_;
 };
 
 } // namespace kit
