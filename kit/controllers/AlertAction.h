@@ -23,12 +23,13 @@ public:
     // Marks the choice in force among a sheet's actions (a check mark beside its title).
     bool isChecked() const { return checked_; }
     void setChecked(bool checked) { checked_ = checked; }
+
+private:
     void run() {
         if (handler_)
             handler_(*this);
     }
-
-private:
+    friend class AlertController;
     std::string title_;
     Style style_;
     Handler handler_;

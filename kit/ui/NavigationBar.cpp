@@ -118,7 +118,7 @@ void NavigationBar::refresh() {
     clearLayout(leftLayout_);
     clearLayout(rightLayout_);
     bool hasLeft = item_ && !item_->leftBarButtonItems().empty();
-    bool backWanted = backButton_->property("hasBack").toBool() && item_ && !item_->hidesBackButton();
+    bool backWanted = backButton_->property("hasBack").toBool() && item_;
     backButton_->setVisible(backWanted && (!hasLeft || item_->leftItemsSupplementBackButton()));
     if (item_) {
         for (auto& bar : item_->leftBarButtonItems()) {

@@ -79,7 +79,6 @@ public:
     View* superview() const { return superview_; }
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
     void addSubview(const std::shared_ptr<View>& view);
-    void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
     void removeFromSuperview();
     bool isDescendantOf(const View* view) const;
 
@@ -108,7 +107,6 @@ public:
     void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
     // Off: the mask is ignored and the constraints naming the view size it from its content where
     // they leave a size open.
-    bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
     void setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
         translatesAutoresizingMask_ = translates;
     }
@@ -124,7 +122,6 @@ public:
     // Constraints this view applies to its own size or to its subviews at every layout pass.
     void addConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
     void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
-    void removeConstraint(const LayoutConstraint* constraint);
     const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
 
     void setNeedsLayout();
@@ -152,6 +149,11 @@ protected:
     void setBoundsOrigin(Point origin) { boundsOrigin_ = origin; }
 
 private:
+    void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
+    bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
+    void removeConstraint(const LayoutConstraint* constraint);
+    friend class Window;
+
     static View* enclosingView(const QWidget* widget);
 
     friend class ViewEventFilter;
