@@ -240,10 +240,6 @@ void HomeViewController::updateSearchResults(kit::SearchController&) {
     searchResultsController->searchVerbs(bar ? bar->text() : "");
 }
 
-void HomeViewController::selectedScopeButtonIndexDidChange(kit::SearchBar&, int) {
-    updateSearchResults(*searchController);
-}
-
 void HomeViewController::searchResultSelected(const VerbPtr& verb) {
     selectedSearchResult = verb;
     performSegue("showSearchResult", std::any(this));

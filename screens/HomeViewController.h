@@ -80,7 +80,6 @@ public:
 
     // The search.
     void updateSearchResults(kit::SearchController& searchController) override;
-    void selectedScopeButtonIndexDidChange(kit::SearchBar& searchBar, int selectedScope) override;
     void searchResultSelected(const VerbPtr& verb) override;
     void prepareForSegue(kit::StoryboardSegue& segue, const std::any& sender) override;
 

@@ -5,7 +5,6 @@
 #include "kit/controllers/Application.h"
 #include "kit/controllers/StoreReviewController.h"
 #include "kit/foundation/Bundle.h"
-#include "kit/foundation/CharacterCount.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Error.h"
@@ -13,6 +12,7 @@
 #include "kit/foundation/LocalizedString.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/ProcessInfo.h"
+#include "kit/foundation/Unicode.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/media/AudioSession.h"
 #include "kit/media/SpeechSynthesisVoice.h"
@@ -779,7 +779,7 @@ void VerbDetailTableViewController::speechSynthesizerWillSpeakRange(
     kit::SpeechSynthesizer&, kit::SpeechRange characterRange, const kit::SpeechUtterancePtr& utterance) {
     if (!currentAudioProgress || !utterance)
         return;
-    const float characters = float(kit::characterCount(utterance->speechString()));
+    const float characters = float(kit::Unicode::graphemeClusterCount(utterance->speechString()));
     const float progress =
         std::max(float(characterRange.location) / characters * kProgressFactor, kProgressFloor);
     currentAudioProgress->setProgress(progress);

@@ -37,7 +37,6 @@ public:
 
     // The activities offered for the items, without the excluded ones, in the order shown.
     std::vector<std::string> availableActivities() const;
-    static std::string titleForActivity(const std::string& type);
     // Dismisses the sheet (so that no file or print dialog opens over it), runs an offered
     // activity, then calls the completion handler.
     void performActivity(const std::string& type);
@@ -60,6 +59,8 @@ protected:
     void outsideClicked() override { cancel(); }
 
 private:
+    static std::string titleForActivity(const std::string& type);
+
     std::optional<std::string> text() const;
     std::shared_ptr<MarkupPrintFormatter> markup() const;
     bool run(const std::string& type);

@@ -20,21 +20,19 @@ public:
 
     const std::string& title() const { return title_; }
     Style style() const { return style_; }
-    bool isEnabled() const { return enabled_; }
-    void setEnabled(bool enabled) { enabled_ = enabled; }
     // Marks the choice in force among a sheet's actions (a check mark beside its title).
     bool isChecked() const { return checked_; }
     void setChecked(bool checked) { checked_ = checked; }
+
+private:
     void run() {
         if (handler_)
             handler_(*this);
     }
-
-private:
+    friend class AlertController;
     std::string title_;
     Style style_;
     Handler handler_;
-    bool enabled_ = true;
     bool checked_ = false;
 };
 

@@ -51,7 +51,7 @@ std::vector<AlertAction*> AlertController::shownActions() const {
 }
 
 void AlertController::chooseAction(AlertAction& action) {
-    if (choosing_ || !action.isEnabled())
+    if (choosing_)
         return;
     choosing_ = true;
     auto keep = std::static_pointer_cast<AlertController>(shared_from_this());
@@ -128,7 +128,6 @@ void AlertController::loadView() {
         if (action->isChecked())
             button->setAccessibleDescription(QStringLiteral("current choice"));
         button->setFlat(true);
-        button->setEnabled(action->isEnabled());
         QString colour = action->style() == AlertAction::Style::destructive ? QStringLiteral("#FF3B30")
                                                                             : QStringLiteral("#007AFF");
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 8px; %2 }")

@@ -23,8 +23,6 @@ class Application {
 public:
     static Application& shared();
 
-    ApplicationDelegate* delegate() const { return delegate_; }
-
     // Loads the initial scene of `scenes` (the storyboard) into a new window, hands the window to the
     // delegate, runs the launch callback and shows the window. Answers the callback's result.
     bool launch(ApplicationDelegate& delegate, const SceneLoader& scenes,

@@ -31,11 +31,8 @@ public:
     std::weak_ptr<MailComposeViewControllerDelegate> mailComposeDelegate;
 
     void setToRecipients(std::vector<std::string> recipients) { recipients_ = std::move(recipients); }
-    const std::vector<std::string>& toRecipients() const { return recipients_; }
     void setSubject(std::string subject) { subject_ = std::move(subject); }
-    const std::string& subject() const { return subject_; }
     void setMessageBody(std::string body) { body_ = std::move(body); }
-    const std::string& messageBody() const { return body_; }
 
     // The sheet's Cancel button: the delegate hears cancelled, unless the launch has already
     // been reported.

@@ -8,9 +8,10 @@ namespace kit {
 class MarkupPrintFormatter {
 public:
     explicit MarkupPrintFormatter(std::string markupText) : markupText_(std::move(markupText)) {}
-    const std::string& markupText() const { return markupText_; }
 
 private:
+    const std::string& markupText() const { return markupText_; }
+    friend class ActivityViewController;
     std::string markupText_;
 };
 

@@ -48,13 +48,6 @@ void NavigationController::loadView() {
     showTop();
 }
 
-ViewController* NavigationController::visibleViewController() const {
-    auto* top = topViewController();
-    while (top && top->presentedViewController())
-        top = top->presentedViewController();
-    return top;
-}
-
 std::vector<ViewController*> NavigationController::childrenShown() const {
     if (auto* top = topViewController(); top && top->isViewLoaded())
         return {top};

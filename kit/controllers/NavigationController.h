@@ -19,8 +19,6 @@ public:
     ViewController* topViewController() const {
         return children().empty() ? nullptr : children().back().get();
     }
-    // The top screen, or what it presents.
-    ViewController* visibleViewController() const;
 
     void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
     std::shared_ptr<ViewController> popViewController(bool animated);
@@ -30,16 +28,17 @@ public:
     bool isNavigationBarHidden() const { return barHidden_; }
     void setNavigationBarHidden(bool hidden, bool animated);
 
-    // The split view's column moves screens between stacks without transitions.
-    std::vector<std::shared_ptr<ViewController>> takeViewControllers(std::size_t from);
-    void appendViewControllers(std::vector<std::shared_ptr<ViewController>> controllers);
-
 protected:
     void loadView() override;
     void viewDidLayoutSubviews() override;
     std::vector<ViewController*> childrenShown() const override;
 
 private:
+    // The split view's column moves screens between stacks without transitions.
+    std::vector<std::shared_ptr<ViewController>> takeViewControllers(std::size_t from);
+    void appendViewControllers(std::vector<std::shared_ptr<ViewController>> controllers);
+    friend class SplitViewController;
+
     void transition(ViewController* from, const std::shared_ptr<ViewController>& to, bool forward,
                     bool animated, std::function<void()> after);
     void showTop();

@@ -7,15 +7,17 @@ class Window;
 // One connected window of the app and whether the user is working in it.
 class Scene {
 public:
-    enum class ActivationState { unattached, foregroundActive, foregroundInactive, background };
+    enum class ActivationState { foregroundActive, foregroundInactive, background };
 
     explicit Scene(Window* window) : window_(window) {}
 
     ActivationState activationState() const { return state_; }
-    void setActivationState(ActivationState state) { state_ = state; }
     Window* window() const { return window_; }
 
 private:
+    void setActivationState(ActivationState state) { state_ = state; }
+    friend class Application;
+
     Window* window_;
     ActivationState state_ = ActivationState::foregroundInactive;
 };

@@ -19,21 +19,21 @@ public:
     ~SearchController();
 
     SearchBar* searchBar() const { return searchBar_.get(); }
-    std::shared_ptr<SearchBar> searchBarShared() const { return searchBar_; }
     ViewController* searchResultsController() const { return results_.get(); }
 
-    SearchResultsUpdating* searchResultsUpdater() const { return updater_; }
     void setSearchResultsUpdater(SearchResultsUpdating* updater) { updater_ = updater; }
 
     bool isActive() const { return active_; }
-    void setActive(bool active);
     bool obscuresBackgroundDuringPresentation = true;
+
+private:
+    void setActive(bool active);
 
     // The screen whose navigation item shows the bar; its navigation controller tells it.
     void setPresentingViewController(ViewController* controller) { presenting_ = controller; }
-    ViewController* presentingViewController() const { return presenting_; }
+    std::shared_ptr<SearchBar> searchBarShared() const { return searchBar_; }
+    friend class NavigationController;
 
-private:
     void update();
     void showResults(bool show);
     bool moveIntoResults(int step);

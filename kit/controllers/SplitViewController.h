@@ -34,13 +34,9 @@ public:
     // primary screen.
     std::shared_ptr<BarButtonItem> displayModeButtonItem();
     bool isPrimaryHidden() const { return primaryHidden_; }
-    void setPrimaryHidden(bool hidden);
 
     // Replaces the secondary screen; while collapsed the screen is pushed on the primary stack.
     void showDetailViewController(std::shared_ptr<ViewController> controller);
-
-    // Collapses or expands for the given width (the window calls this on every resize).
-    void updateForWidth(double width);
 
 protected:
     void loadView() override;
@@ -48,6 +44,11 @@ protected:
     std::vector<ViewController*> childrenShown() const override;
 
 private:
+    void setPrimaryHidden(bool hidden);
+    // Collapses or expands for the given width (the window calls this on every resize).
+    void updateForWidth(double width);
+    friend class Window;
+
     void collapse();
     void expand();
     void layoutColumns();

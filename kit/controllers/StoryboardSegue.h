@@ -20,15 +20,16 @@ public:
           destination_(std::move(destination)) {}
 
     const std::string& identifier() const { return identifier_; }
-    Kind kind() const { return kind_; }
     ViewController* source() const { return source_; }
     const std::shared_ptr<ViewController>& destination() const { return destination_; }
-    const std::string& commitIdentifier() const { return commit_; }
     void setCommitIdentifier(std::string identifier) { commit_ = std::move(identifier); }
 
     static Kind kindFromString(const std::string& text); // throws StoryboardError on unknown kinds
 
 private:
+    Kind kind() const { return kind_; }
+    const std::string& commitIdentifier() const { return commit_; }
+    friend class ViewController;
     std::string identifier_;
     Kind kind_;
     ViewController* source_;

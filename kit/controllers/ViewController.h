@@ -85,7 +85,6 @@ public:
     void dismiss(bool animated, std::function<void()> completion = {});
     ViewController* presentedViewController() const { return presented_.get(); }
     ViewController* presentingViewController() const;
-    bool isBeingPresented() const { return presenting_ != nullptr; }
     // How this screen is shown while presented.
     ModalPresentationStyle presentationStyleInUse() const { return presentedStyle_; }
     ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::automatic;

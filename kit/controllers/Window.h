@@ -34,17 +34,19 @@ public:
 
     Size size() const;
     void resize(Size size);
-    // A strip of this height along the bottom edge that the root screen leaves free, for a
-    // panel of the window's own (a prompt) that must cover none of the screen's controls.
-    void setBottomInset(double height);
-    double bottomInset() const { return bottomInset_; }
-    // Compact below the width at which the split view collapses.
-    TraitCollection::SizeClass horizontalSizeClass() const;
 
     // The screen the user sees on top: the root or the last one presented over it.
     ViewController* topmostViewController() const;
 
+    // A strip of this height along the bottom edge that the root screen leaves free, for a
+    // panel of the window's own (a prompt) that must cover none of the screen's controls.
+    void setBottomInset(double height);
+
 private:
+    // Compact below the width at which the split view collapses.
+    TraitCollection::SizeClass horizontalSizeClass() const;
+
+    friend class ViewController;
     friend class WindowWidget;
     void sizeChanged();
     // Tells every screen when the palette's light or dark style or the size class changed.

@@ -93,7 +93,6 @@ void DatabaseHandle::attach(sqlite3* db) {
     sqlite3_set_authorizer(db_, &DatabaseHandle::authorize, this);
     owner_ = makeOwner();
     open_ = true;
-    changesBeforePeriod_ = sqlite3_total_changes64(db_);
     lastError_.reset();
 }
 
@@ -159,8 +158,6 @@ bool DatabaseHandle::reopen() {
         if (file && file == file_) {
             owner_ = makeOwner();
             open_ = true;
-            changesBeforePeriod_ = sqlite3_total_changes64(db_);
-            sqlite3_set_last_insert_rowid(db_, 0);
             // sqlite3_exec starts by clearing the connection's error; with no text it runs
             // nothing else.
             sqlite3_exec(db_, "", nullptr, nullptr, nullptr);
@@ -275,16 +272,6 @@ int DatabaseHandle::lastErrorCode() const {
     if (!open_)
         return SQLITE_MISUSE;
     return sqlite3_errcode(db_);
-}
-
-std::int64_t DatabaseHandle::lastInsertRowId() const {
-    return open_ ? sqlite3_last_insert_rowid(db_) : 0;
-}
-
-int DatabaseHandle::changes() const {
-    // SQLite's count tells of the last statement that changed rows, which may belong to the
-    // period before the close; a new connection would say 0.
-    return open_ && sqlite3_total_changes64(db_) != changesBeforePeriod_ ? sqlite3_changes(db_) : 0;
 }
 
 } // namespace kit

@@ -38,8 +38,8 @@ struct StatementOwner;
 //
 // `close` ends the handle's use: its open result sets are finished (they read no further
 // rows), a transaction left open is rolled back, every statement fails until `reopen`, and
-// after `reopen` the handle is as a newly opened one: no result set, no error, no last
-// insert row id or count of changed rows, and the file that the path names now.
+// after `reopen` the handle is as a newly opened one: no result set, no error, and the file
+// that the path names now.
 //
 // Underneath, the SQLite connection and its prepared statements stay alive across such a
 // close: opening a connection reads and parses the schema, and preparing a join plans it,
@@ -64,20 +64,19 @@ public:
 
     std::string lastErrorMessage() const;
     int lastErrorCode() const;
-    std::int64_t lastInsertRowId() const;
-    int changes() const;
 
+    bool isOpen() const { return open_; }
+    void close();
+
+private:
+    // True when the handle is open afterwards; false when the file could not be opened again.
+    bool reopen();
     // Called with SQLite's message whenever a statement finds the file damaged ("database disk
     // image is malformed" or "file is not a database"), whether it fails to prepare, to run
     // or while its rows are stepped, so that the owner can have the file repaired.
     void setDamageObserver(std::function<void(const std::string& message)> observer);
+    friend class DatabaseQueue;
 
-    bool isOpen() const { return open_; }
-    void close();
-    // True when the handle is open afterwards; false when the file could not be opened again.
-    bool reopen();
-
-private:
     // The identity of a file on its device; equal identities name the same file.
     struct FileIdentity {
         std::uint64_t device = 0;
@@ -107,8 +106,6 @@ private:
     bool open_ = false;
     // Set by the authoriser: the connection now differs from a newly opened one.
     bool connectionStateChanged_ = false;
-    // SQLite's count of all rows changed on the connection when this period began.
-    std::int64_t changesBeforePeriod_ = 0;
     // The error of the last failed statement, kept because resetting other statements
     // resets the connection's own error state.
     std::optional<std::pair<std::string, int>> lastError_;

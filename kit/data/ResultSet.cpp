@@ -95,11 +95,6 @@ std::int32_t ResultSet::intForColumn(std::string_view name) const {
     return i < 0 ? 0 : sqlite3_column_int(statement_, i);
 }
 
-std::int64_t ResultSet::longForColumn(std::string_view name) const {
-    int i = columnIndex(name);
-    return i < 0 ? 0 : sqlite3_column_int64(statement_, i);
-}
-
 double ResultSet::doubleForColumn(std::string_view name) const {
     int i = columnIndex(name);
     return i < 0 ? 0 : sqlite3_column_double(statement_, i);
@@ -107,10 +102,6 @@ double ResultSet::doubleForColumn(std::string_view name) const {
 
 std::string ResultSet::stringForColumn(std::string_view name) const {
     return std::string(textForColumnIndex(columnIndex(name)));
-}
-
-bool ResultSet::boolForColumn(std::string_view name) const {
-    return intForColumn(name) != 0;
 }
 
 bool ResultSet::columnIsNull(std::string_view name) const {

@@ -30,10 +30,8 @@ public:
     // A column that is not in the statement reads as NULL. Reading the same columns in the
     // same order in every row costs one comparison of names per read.
     std::int32_t intForColumn(std::string_view name) const;
-    std::int64_t longForColumn(std::string_view name) const;
     double doubleForColumn(std::string_view name) const;
     std::string stringForColumn(std::string_view name) const;
-    bool boolForColumn(std::string_view name) const;
     bool columnIsNull(std::string_view name) const;
 
     // For many rows read alike: the position of a column, found once by name (-1 when the

@@ -69,10 +69,6 @@ std::optional<URL> Bundle::urlForResource(const std::string& name, const std::st
     return URL::fileURLWithPath(*path);
 }
 
-const Dictionary& Bundle::infoDictionary() const {
-    return info_;
-}
-
 const Value* Bundle::objectForInfoDictionaryKey(const std::string& key) const {
     auto it = info_.find(key);
     return it == info_.end() ? nullptr : &it->second;

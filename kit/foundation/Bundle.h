@@ -22,7 +22,6 @@ public:
     std::optional<std::string> pathForResource(const std::string& name, const std::string& type) const;
     std::optional<URL> urlForResource(const std::string& name, const std::string& type) const;
 
-    const Dictionary& infoDictionary() const;
     const Value* objectForInfoDictionaryKey(const std::string& key) const;
     // CFBundleIdentifier, else the executable name: the data folder and the
     // single-instance socket are named after it, so it is never empty.

@@ -107,16 +107,4 @@ std::string Device::model() const {
     return name.empty() ? "Linux desktop" : name;
 }
 
-std::string Device::machine() const {
-    return QSysInfo::currentCpuArchitecture().toStdString();
-}
-
-std::string Device::systemName() const {
-    return QSysInfo::productType().toStdString();
-}
-
-std::string Device::systemVersion() const {
-    return QSysInfo::productVersion().toStdString();
-}
-
 } // namespace kit

@@ -20,10 +20,6 @@ public:
 
     // The computer's product name ("ThinkPad X1 Carbon"), or "Linux desktop" when unknown.
     std::string model() const;
-    // The hardware architecture, such as "x86_64".
-    std::string machine() const;
-    std::string systemName() const;
-    std::string systemVersion() const;
 
     // The machine as the desktop knows it: the DMI vendor and product name ("LENOVO ThinkPad
     // X1 Carbon") where they can be read, else the kernel's machine type ("x86_64"); nothing

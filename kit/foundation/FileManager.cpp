@@ -194,13 +194,6 @@ void FileManager::moveItemAtPath(const std::string& from, const std::string& to)
         throwFileError("The file could not be moved from \"" + from + "\" to", to, ec);
 }
 
-void FileManager::createDirectoryAtPath(const std::string& path) const {
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    if (ec)
-        throwFileError("The folder could not be made", path, ec);
-}
-
 void FileManager::synchronizeFileAtPath(const std::string& path) const {
     int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0)

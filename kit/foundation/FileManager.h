@@ -41,7 +41,6 @@ public:
     void removeItemAtPath(const std::string& path) const;
     void copyItemAtPath(const std::string& from, const std::string& to) const;
     void moveItemAtPath(const std::string& from, const std::string& to) const; // atomic within a folder
-    void createDirectoryAtPath(const std::string& path) const;
     // Forces a file's content to the disk, so that a rename after it cannot expose a
     // half-written file after a power loss.
     void synchronizeFileAtPath(const std::string& path) const;

@@ -10,7 +10,6 @@ struct IndexPath {
     int row = 0;
 
     static IndexPath forRow(int row, int section) { return {section, row}; }
-    static IndexPath forItem(int item, int section) { return {section, item}; }
     int item() const { return row; }
 
     friend auto operator<=>(const IndexPath&, const IndexPath&) = default;

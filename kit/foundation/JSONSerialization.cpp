@@ -107,10 +107,6 @@ std::optional<Value> fromJson(const nlohmann::json& json, int depth) {
 }
 } // namespace
 
-std::string JSONSerialization::quote(const std::string& text) {
-    return dump(Json(text));
-}
-
 std::string JSONSerialization::stringWithValue(const Value& value) {
     return dump(toJson(value));
 }

@@ -18,7 +18,6 @@ public:
     static std::string stringWithValue(const Value& value);
     static std::string orderedObject(const std::vector<std::pair<std::string, Value>>& members);
     static std::optional<Value> valueWithString(const std::string& text);
-    static std::string quote(const std::string& text);
 };
 
 } // namespace kit

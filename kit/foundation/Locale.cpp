@@ -69,15 +69,6 @@ std::string Locale::currentRegionCode() {
     return more == std::string::npos ? region : region.substr(more + 1);
 }
 
-std::string Locale::currentIdentifier() {
-    std::string tag = tagFromLocaleName(localeName());
-    for (auto& c : tag) {
-        if (c == '-')
-            c = '_';
-    }
-    return tag.empty() ? "en_US_POSIX" : tag;
-}
-
 void Locale::setPreferredLanguagesForTesting(std::optional<std::vector<std::string>> languages) {
     gLanguagesOverride = std::move(languages);
 }

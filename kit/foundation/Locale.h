@@ -13,8 +13,6 @@ public:
     static std::vector<std::string> preferredLanguages();
     // The region of the current locale ("FR"), or empty when it has none.
     static std::string currentRegionCode();
-    // The current locale's identifier, such as "fr_FR".
-    static std::string currentIdentifier();
 
     // Tests fix what the device reports; nothing restores the environment's answer.
     static void setPreferredLanguagesForTesting(std::optional<std::vector<std::string>> languages);

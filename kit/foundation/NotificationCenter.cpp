@@ -38,8 +38,4 @@ void NotificationCenter::post(const std::string& name, std::any object, std::opt
     }
 }
 
-void NotificationCenter::removeAllObserversForTesting() {
-    observers_.clear();
-}
-
 } // namespace kit

@@ -51,8 +51,6 @@ public:
         post(name, std::any(poster), std::move(userInfo), poster);
     }
 
-    void removeAllObserversForTesting();
-
 private:
     struct Observer {
         Token token;

@@ -19,9 +19,4 @@ void ProcessInfo::setArguments(std::vector<std::string> arguments) {
     storedArguments() = std::move(arguments);
 }
 
-std::string ProcessInfo::environment(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    return value ? value : "";
-}
-
 } // namespace kit

@@ -9,7 +9,6 @@ class ProcessInfo {
 public:
     static const std::vector<std::string>& arguments();
     static void setArguments(std::vector<std::string> arguments);
-    static std::string environment(const std::string& name);
 };
 
 } // namespace kit

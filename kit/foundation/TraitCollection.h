@@ -4,19 +4,14 @@ namespace kit {
 
 // The appearance a screen is shown in; light or dark follows the desktop palette.
 struct TraitCollection {
-    enum class UserInterfaceStyle { unspecified, light, dark };
-    enum class SizeClass { unspecified, compact, regular };
+    enum class UserInterfaceStyle { light, dark };
+    enum class SizeClass { compact, regular };
 
     UserInterfaceStyle userInterfaceStyle = UserInterfaceStyle::light;
     SizeClass horizontalSizeClass = SizeClass::regular;
 
     // The style of the running desktop (the application palette's window colour).
     static TraitCollection current();
-    static TraitCollection withUserInterfaceStyle(UserInterfaceStyle style) {
-        TraitCollection traits;
-        traits.userInterfaceStyle = style;
-        return traits;
-    }
 
     bool operator==(const TraitCollection&) const = default;
 };

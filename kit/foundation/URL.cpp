@@ -22,16 +22,6 @@ std::string URL::percentEncodePath(const std::string& path) {
     return QByteArray::fromStdString(path).toPercentEncoding(kPathCharacters).toStdString();
 }
 
-std::optional<std::string> URL::percentDecode(const std::string& text) {
-    // Qt's decoder keeps a malformed escape as it stands; here it makes the text unreadable.
-    for (std::size_t i = text.find('%'); i != std::string::npos; i = text.find('%', i + 1)) {
-        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
-            !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
-            return std::nullopt;
-    }
-    return QByteArray::fromPercentEncoding(QByteArray::fromStdString(text)).toStdString();
-}
-
 URL URL::fileURLWithPath(const std::string& path) {
     URL url;
     url.scheme_ = "file";
@@ -56,14 +46,6 @@ std::optional<URL> URL::fromString(const std::string& text) {
 
 std::string URL::absoluteString() const {
     return text_;
-}
-
-std::string URL::lastPathComponent() const {
-    std::string p = path_;
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    auto slash = p.rfind('/');
-    return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
 URL URL::withPath(const std::string& path) const {

@@ -19,17 +19,14 @@ public:
     // The decoded path (for a file URL, the file-system path).
     const std::string& path() const { return path_; }
     std::string absoluteString() const;
-    std::string lastPathComponent() const;
     URL appendingPathComponent(const std::string& component) const;
     URL deletingLastPathComponent() const;
 
     bool operator==(const URL&) const = default;
 
-    static std::string percentEncodePath(const std::string& path);
-    // Decodes %XX escapes; nothing when an escape is malformed.
-    static std::optional<std::string> percentDecode(const std::string& text);
-
 private:
+    static std::string percentEncodePath(const std::string& path);
+
     // The same URL with another (decoded) path.
     URL withPath(const std::string& path) const;
 

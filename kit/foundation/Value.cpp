@@ -25,15 +25,6 @@ std::optional<double> Value::asReal() const {
 const std::string* Value::asString() const {
     return std::get_if<std::string>(&storage_);
 }
-const Data* Value::asData() const {
-    return std::get_if<Data>(&storage_);
-}
-
-std::optional<Date> Value::asDate() const {
-    if (auto* d = std::get_if<Date>(&storage_))
-        return *d;
-    return std::nullopt;
-}
 
 const Array* Value::asArray() const {
     auto* a = std::get_if<std::shared_ptr<Array>>(&storage_);

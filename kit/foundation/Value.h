@@ -42,23 +42,15 @@ public:
     Value(Dictionary d) : storage_(std::make_shared<Dictionary>(std::move(d))) {}
 
     bool isNull() const { return std::holds_alternative<std::monostate>(storage_); }
-    bool isBool() const { return std::holds_alternative<bool>(storage_); }
     bool isInteger() const { return std::holds_alternative<std::int64_t>(storage_); }
-    bool isReal() const { return std::holds_alternative<double>(storage_); }
     bool isNumber() const { return isInteger() || isReal(); }
-    bool isString() const { return std::holds_alternative<std::string>(storage_); }
-    bool isData() const { return std::holds_alternative<Data>(storage_); }
-    bool isDate() const { return std::holds_alternative<Date>(storage_); }
     bool isArray() const { return std::holds_alternative<std::shared_ptr<Array>>(storage_); }
-    bool isDictionary() const { return std::holds_alternative<std::shared_ptr<Dictionary>>(storage_); }
 
     // Strict accessors: a value of another type gives nothing.
     std::optional<bool> asBool() const;
     std::optional<std::int64_t> asInteger() const;
     std::optional<double> asReal() const; // integers widen
     const std::string* asString() const;
-    const Data* asData() const;
-    std::optional<Date> asDate() const;
     const Array* asArray() const;
     const Dictionary* asDictionary() const;
 
@@ -69,6 +61,8 @@ public:
     bool operator==(const Value& other) const;
 
 private:
+    bool isReal() const { return std::holds_alternative<double>(storage_); }
+
     Storage storage_;
 };
 

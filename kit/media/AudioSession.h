@@ -6,7 +6,6 @@
 namespace kit {
 
 enum class AudioSessionCategory {
-    ambient,
     soloAmbient,
     playback,
 };

@@ -48,14 +48,6 @@ const std::vector<VoiceDescription>& engineVoices() {
 
 } // namespace
 
-std::vector<SpeechSynthesisVoice> SpeechSynthesisVoice::speechVoices() {
-    std::vector<SpeechSynthesisVoice> list;
-    for (const auto& voice : engineVoices())
-        list.emplace_back(voice.identifier, voice.name,
-                          voice.languages.empty() ? std::string() : languageTag(voice.languages.front().tag));
-    return list;
-}
-
 std::optional<SpeechSynthesisVoice> SpeechSynthesisVoice::voiceWithLanguage(const std::string& languageCode) {
     const std::string wanted = lowered(languageCode);
     if (wanted.empty())

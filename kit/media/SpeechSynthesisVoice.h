@@ -18,20 +18,21 @@ public:
     // home region ("fr-FR"), else the engine's first choice for it. Nothing when no voice
     // speaks the language or the engine cannot be loaded.
     static std::optional<SpeechSynthesisVoice> voiceWithLanguage(const std::string& languageCode);
-    static std::vector<SpeechSynthesisVoice> speechVoices();
     // The language of the user's first preferred language ("en" when there is none): the
     // language of the voice that speaks an utterance that names no voice.
     static std::string currentLanguageCode();
 
-    // The engine's name for the voice ("roa/fr"), its display name and its main language as
-    // a language tag ("fr-FR").
-    const std::string& identifier() const { return identifier_; }
+    // Its display name and its main language as a language tag ("fr-FR").
     const std::string& name() const { return name_; }
     const std::string& language() const { return language_; }
 
     bool operator==(const SpeechSynthesisVoice&) const = default;
 
 private:
+    // The engine's name for the voice ("roa/fr").
+    const std::string& identifier() const { return identifier_; }
+    friend class SpeechSynthesizer;
+
     std::string identifier_;
     std::string name_;
     std::string language_;

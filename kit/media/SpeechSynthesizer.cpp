@@ -235,10 +235,6 @@ SpeechSynthesizer::~SpeechSynthesizer() {
     state_->abandon();
 }
 
-SpeechSynthesizerDelegate* SpeechSynthesizer::delegate() const {
-    return state_->delegate;
-}
-
 void SpeechSynthesizer::setDelegate(SpeechSynthesizerDelegate* delegate) {
     state_->delegate = delegate;
 }

@@ -37,7 +37,6 @@ public:
     SpeechSynthesizer& operator=(const SpeechSynthesizer&) = delete;
 
     // Non-owning; it must outlive the synthesizer or be cleared first.
-    SpeechSynthesizerDelegate* delegate() const;
     void setDelegate(SpeechSynthesizerDelegate* delegate);
 
     // True from speak() until the last queued utterance has finished or been cancelled.

@@ -34,10 +34,12 @@ public:
     float rate() const { return rate_; }
     // Kept within the minimum and maximum rates.
     void setRate(float rate);
-    // How many times the normal speed the rate asks for: rate ÷ default.
-    float rateFactor() const { return rate_ / SpeechUtteranceDefaultSpeechRate; }
 
 private:
+    // How many times the normal speed the rate asks for: rate ÷ default.
+    float rateFactor() const { return rate_ / SpeechUtteranceDefaultSpeechRate; }
+    friend class SpeechSynthesizer;
+
     std::string speechString_;
     std::optional<SpeechSynthesisVoice> voice_;
     float rate_ = SpeechUtteranceDefaultSpeechRate;

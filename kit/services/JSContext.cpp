@@ -16,9 +16,6 @@ LazyModule<ScriptBackend>& module() {
 class PlainValue : public ScriptValue {
 public:
     explicit PlainValue(std::string error = "") : error_(std::move(error)) {}
-    bool isUndefined() const override { return error_.empty(); }
-    bool isNull() const override { return false; }
-    bool isString() const override { return false; }
     std::string toString() const override { return error_.empty() ? "undefined" : error_; }
 
 private:
@@ -28,15 +25,6 @@ private:
 
 JSValue::JSValue(ScriptValuePtr value) : value_(std::move(value)) {}
 
-bool JSValue::isUndefined() const {
-    return value_->isUndefined();
-}
-bool JSValue::isNull() const {
-    return value_->isNull();
-}
-bool JSValue::isString() const {
-    return value_->isString();
-}
 std::string JSValue::toString() const {
     return value_->toString();
 }

@@ -14,9 +14,6 @@ class ScriptContext;
 // itself from the garbage collector for as long as it exists.
 class JSValue {
 public:
-    bool isUndefined() const;
-    bool isNull() const;
-    bool isString() const;
     // The value's string form, as String(value) gives it in the script ("undefined",
     // "Error: message", ...). Empty when the conversion itself throws.
     std::string toString() const;

@@ -14,7 +14,7 @@ struct RemoteConfigSettings {
     double fetchTimeout = 60;
 };
 
-enum class RemoteConfigFetchStatus { NoFetchYet, Success, Failure, Throttled };
+enum class RemoteConfigFetchStatus { NoFetchYet, Success, Failure };
 
 struct RemoteConfigValue {
     std::optional<std::string> stringValue;
@@ -32,7 +32,6 @@ public:
     static RemoteConfig& remoteConfig();
 
     void setConfigSettings(const RemoteConfigSettings& settings) { settings_ = settings; }
-    const RemoteConfigSettings& configSettings() const { return settings_; }
     void setDefaultsFromPlistFileName(const std::string& name);
     void fetchWithExpirationDuration(double seconds, FetchCompletion completion);
     void activateWithCompletion(ActivateCompletion completion);

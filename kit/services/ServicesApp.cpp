@@ -15,8 +15,4 @@ void ServicesApp::configure() {
     CrashReporter::shared().start();
 }
 
-bool ServicesApp::isConfigured() {
-    return gConfigured;
-}
-
 } // namespace kit

@@ -7,7 +7,6 @@ namespace kit {
 class ServicesApp {
 public:
     static void configure();
-    static bool isConfigured();
 };
 
 } // namespace kit

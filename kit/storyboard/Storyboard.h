@@ -36,13 +36,11 @@ class Storyboard : public SceneLoader {
 public:
     // The storyboard "<name>.storyboard" among the app's resources.
     static std::shared_ptr<Storyboard> named(const std::string& name);
-    static std::shared_ptr<Storyboard> fromFile(const std::string& path);
     static std::shared_ptr<Storyboard> fromString(const std::string& xml,
                                                   const std::string& sourceName = "storyboard");
 
     std::shared_ptr<ViewController> instantiateInitialViewController() const override;
     std::shared_ptr<ViewController> instantiateViewController(const std::string& identifier) const override;
-    bool hasScene(const std::string& identifier) const { return scenes_.count(identifier) != 0; }
 
 private:
     std::shared_ptr<View> makeSceneView(ViewController& owner, const std::string& scene) const override;
@@ -53,6 +51,8 @@ private:
                                     const std::string& ownerClass, ViewController* retainer) const;
     // The scene with the identifier; throws StoryboardError when there is none.
     const StoryboardElement& sceneElement(const std::string& identifier) const;
+    static std::shared_ptr<Storyboard> fromFile(const std::string& path);
+    bool hasScene(const std::string& identifier) const { return scenes_.count(identifier) != 0; }
     explicit Storyboard(StoryboardElement root, std::string sourceName);
     std::shared_ptr<View> buildHierarchy(std::shared_ptr<View> root, const StoryboardElement& element,
                                          const StoryboardOwner& owner, const std::string& ownerClass,

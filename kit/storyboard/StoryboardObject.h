@@ -35,7 +35,6 @@ public:
     }
     std::shared_ptr<View> view() const { return as<View>(); }
     const std::shared_ptr<void>& owner() const { return owner_; }
-    bool empty() const { return !owner_; }
 
 private:
     std::any pointer_;

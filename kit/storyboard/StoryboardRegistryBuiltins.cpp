@@ -215,8 +215,6 @@ void StoryboardRegistry::registerBuiltins() {
             item = std::make_shared<BarButtonItem>(i);
         else
             item = std::make_shared<BarButtonItem>(text(e, "title").value_or(""));
-        if (auto* v = e.attribute("tag"))
-            item->setTag(int(parseNumber(*v)));
         if (auto* v = e.attribute("keyboardShortcut"))
             item->setKeyboardShortcut(*v);
         // selectionSegue="...": choosing the item starts that segue of the screen, the item as sender.

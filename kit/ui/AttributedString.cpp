@@ -9,8 +9,4 @@ AttributedString::AttributedString(std::string text, Attributes attributes) : te
         runs_.push_back({0, int(QString::fromStdString(text_).size()), attributes});
 }
 
-void AttributedString::addAttributes(const Attributes& attributes, int location, int length) {
-    runs_.push_back({location, length, attributes});
-}
-
 } // namespace kit

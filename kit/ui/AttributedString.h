@@ -27,8 +27,6 @@ public:
 
     const std::string& string() const { return text_; }
     const std::vector<Run>& runs() const { return runs_; }
-    // Adds attributes over a range; later runs win where they overlap.
-    void addAttributes(const Attributes& attributes, int location, int length);
 
 private:
     std::string text_;

@@ -45,14 +45,6 @@ void BarButtonItem::setEnabled(bool enabled) {
     changed_.assign(enabled_, enabled);
 }
 
-void BarButtonItem::setStyle(Style style) {
-    changed_.assign(style_, style);
-}
-
-void BarButtonItem::setTintColor(std::optional<Color> color) {
-    changed_.assign(tint_, color);
-}
-
 void BarButtonItem::setInheritedTintColor(const Color& color) {
     if (color == inheritedTint_)
         return;
@@ -86,8 +78,8 @@ void BarButtonItem::sync() {
     qAction_->setText(QString::fromStdString(displayTitle()));
     qAction_->setEnabled(enabled_);
     qAction_->setShortcut(QKeySequence::fromString(QString::fromStdString(shortcut_)));
-    // Bar images are templates unless made "always original": they take the bar's tint.
-    const Color tint = tint_.value_or(inheritedTint_);
+    // Bar images are templates: they take the bar's tint.
+    const Color tint = inheritedTint_;
     if (image_)
         qAction_->setIcon(
             image_->toIcon(image_->drawsAsTemplate(true) ? std::optional<Color>(tint) : std::nullopt));
@@ -105,7 +97,7 @@ QToolButton* BarButtonItem::makeToolButton(QWidget* parent) {
     button->setToolButtonStyle(image_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
     button->setIconSize(QSize(24, 24));
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, tint_.value_or(inheritedTint_).toQColor());
+    palette.setColor(QPalette::ButtonText, inheritedTint_.toQColor());
     button->setPalette(palette);
     return button;
 }

@@ -32,9 +32,6 @@ public:
     ~BarButtonItem();
 
     SystemItem systemItem() const { return systemItem_; }
-    bool isSpace() const {
-        return systemItem_ == SystemItem::FlexibleSpace || systemItem_ == SystemItem::FixedSpace;
-    }
 
     const std::string& title() const { return title_; }
     void setTitle(const std::string& title);
@@ -42,17 +39,6 @@ public:
     void setImage(std::shared_ptr<Image> image);
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled);
-    Style style() const { return style_; }
-    void setStyle(Style style);
-    std::optional<Color> tintColor() const { return tint_; }
-    void setTintColor(std::optional<Color> color);
-    // The tint of the bar that shows the item, used when the item has none of its own.
-    void setInheritedTintColor(const Color& color);
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
-    // Width of a fixed space, in points.
-    double width() const { return width_; }
-    void setWidth(double width) { width_ = width; }
 
     // A key sequence in the desktop's text form ("F10", "Ctrl+M") that triggers the item while a
     // bar shows it in the active window; empty for none.
@@ -65,10 +51,19 @@ public:
 
     // The Qt action that shows the item; made on first use and owned by the item.
     QAction* qAction();
-    // A tool button for the item, owned by the parent.
-    QToolButton* makeToolButton(QWidget* parent);
 
 private:
+    bool isSpace() const {
+        return systemItem_ == SystemItem::FlexibleSpace || systemItem_ == SystemItem::FixedSpace;
+    }
+    // The tint of the bar that shows the item.
+    void setInheritedTintColor(const Color& color);
+    // Width of a fixed space, in points.
+    double width() const { return width_; }
+    // A tool button for the item, owned by the parent.
+    QToolButton* makeToolButton(QWidget* parent);
+    friend class NavigationBar;
+    friend class Toolbar;
     void sync();
     std::string displayTitle() const;
 
@@ -77,9 +72,7 @@ private:
     std::shared_ptr<Image> image_;
     bool enabled_ = true;
     Style style_ = Style::Plain;
-    std::optional<Color> tint_;
     Color inheritedTint_ = Color::systemBlue();
-    int tag_ = 0;
     double width_ = 0;
     std::string shortcut_;
     Action action_;

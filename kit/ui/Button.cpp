@@ -43,11 +43,6 @@ std::string Button::titleForState(unsigned state) const {
     return lookup(titles_, state);
 }
 
-void Button::setTitleColor(std::optional<Color> color, unsigned state) {
-    titleColors_[state] = color;
-    setNeedsDisplay();
-}
-
 void Button::setImage(std::shared_ptr<Image> image, unsigned state) {
     images_[state] = std::move(image);
     setNeedsDisplay();

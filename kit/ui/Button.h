@@ -22,21 +22,15 @@ public:
         return std::make_shared<Button>(type);
     }
 
-    ButtonType buttonType() const { return type_; }
-
     void setTitle(const std::string& title, unsigned state = Normal);
     std::string titleForState(unsigned state) const;
-    void setTitleColor(std::optional<Color> color, unsigned state = Normal);
     void setImage(std::shared_ptr<Image> image, unsigned state = Normal);
-    std::shared_ptr<Image> imageForState(unsigned state) const;
     void setBackgroundImage(std::shared_ptr<Image> image, unsigned state = Normal);
     std::shared_ptr<Image> backgroundImageForState(unsigned state) const;
-    Font titleFont() const { return font_; }
     void setTitleFont(const Font& font);
 
     // What the button shows now, for its current state (falling back to the normal state).
     std::string currentTitle() const { return titleForState(state()); }
-    std::shared_ptr<Image> currentImage() const { return imageForState(state()); }
     std::shared_ptr<Image> currentBackgroundImage() const { return backgroundImageForState(state()); }
 
     void setSelected(bool selected) override;
@@ -49,6 +43,9 @@ protected:
     void draw(QPainter& painter) override;
 
 private:
+    std::shared_ptr<Image> imageForState(unsigned state) const;
+    std::shared_ptr<Image> currentImage() const { return imageForState(state()); }
+
     template <class T> static T lookup(const std::map<unsigned, T>& m, unsigned state);
 
     ButtonType type_;

@@ -23,13 +23,13 @@ public:
 
     bool isEnabled() const { return enabled_; }
     virtual void setEnabled(bool enabled);
-    bool isSelected() const { return selected_; }
     virtual void setSelected(bool selected);
-    bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
-    unsigned state() const;
 
 protected:
+    bool isHighlighted() const { return highlighted_; }
+    unsigned state() const;
+
     using View::View;
 
 private:

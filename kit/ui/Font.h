@@ -11,10 +11,6 @@ public:
     static Font systemFont(double pointSize) { return Font(pointSize, false); }
     static Font boldSystemFont(double pointSize) { return Font(pointSize, true); }
 
-    double pointSize() const { return pointSize_; }
-    bool isBold() const { return bold_; }
-    Font withSize(double pointSize) const { return Font(pointSize, bold_); }
-
     // Points map onto pixels (the platform's points are device-independent, like Qt's pixels).
     QFont toQFont() const;
 

@@ -15,11 +15,9 @@ void GradientLayer::draw(QPainter& painter) const {
     }
     QLinearGradient g(QPointF(r.x() + startPoint_.x * r.width(), r.y() + startPoint_.y * r.height()),
                       QPointF(r.x() + endPoint_.x * r.width(), r.y() + endPoint_.y * r.height()));
-    const bool useLocations = locations_.size() == colors_.size();
-    for (std::size_t i = 0; i < colors_.size(); ++i) {
-        const double at = useLocations ? locations_[i] : double(i) / double(colors_.size() - 1);
-        g.setColorAt(std::clamp(at, 0.0, 1.0), colors_[i].toQColor());
-    }
+    // The colours spread evenly from the start point to the end point.
+    for (std::size_t i = 0; i < colors_.size(); ++i)
+        g.setColorAt(double(i) / double(colors_.size() - 1), colors_[i].toQColor());
     painter.fillRect(r, g);
 }
 

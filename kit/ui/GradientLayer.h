@@ -15,9 +15,6 @@ class GradientLayer {
 public:
     const std::vector<Color>& colors() const { return colors_; }
     void setColors(std::vector<Color> colors) { colors_ = std::move(colors); }
-    // Stops from 0 to 1, one per colour; empty spreads the colours evenly.
-    const std::vector<double>& locations() const { return locations_; }
-    void setLocations(std::vector<double> locations) { locations_ = std::move(locations); }
     Point startPoint() const { return startPoint_; }
     void setStartPoint(Point p) { startPoint_ = p; }
     Point endPoint() const { return endPoint_; }
@@ -26,11 +23,11 @@ public:
     Rect frame() const { return frame_; }
     void setFrame(const Rect& frame) { frame_ = frame; }
 
-    void draw(QPainter& painter) const;
-
 private:
+    void draw(QPainter& painter) const;
+    friend class View;
+
     std::vector<Color> colors_;
-    std::vector<double> locations_;
     Point startPoint_{0.5, 0};
     Point endPoint_{0.5, 1};
     Rect frame_;

@@ -123,14 +123,6 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
     return image;
 }
 
-std::shared_ptr<Image> Image::fromFile(const std::string& path) {
-    auto source = loadSource(QString::fromStdString(path));
-    if (!source)
-        return nullptr;
-    return std::make_shared<Image>(source, QFileInfo(QString::fromStdString(path)).baseName().toStdString(),
-                                   RenderingMode::Automatic);
-}
-
 Size Image::size() const {
     return source_->size;
 }

@@ -19,11 +19,10 @@ namespace kit {
 // high-DPI screens. A template image is drawn as a mask filled with the tint colour.
 class Image {
 public:
-    enum class RenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+    enum class RenderingMode { Automatic, AlwaysTemplate };
 
     // The named image, or null when no such file exists. Loaded images are shared.
     static std::shared_ptr<Image> named(const std::string& name);
-    static std::shared_ptr<Image> fromFile(const std::string& path);
 
     const std::string& name() const { return name_; }
     // The natural size in points.

@@ -34,11 +34,9 @@ public:
     TextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(TextAlignment alignment);
     // 0 means as many lines as the text needs.
-    int numberOfLines() const { return numberOfLines_; }
     void setNumberOfLines(int lines);
     bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
     void setAdjustsFontSizeToFitWidth(bool adjusts);
-    double minimumScaleFactor() const { return minimumScaleFactor_; }
     void setMinimumScaleFactor(double factor);
 
     // The scale applied to the fonts at the current width (1 unless shrinking to fit). The text is

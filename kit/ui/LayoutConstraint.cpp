@@ -81,18 +81,6 @@ void LayoutConstraint::setConstant(double constant) {
     constant_ = constant;
     if (owner_)
         owner_->setNeedsLayout();
-    if (changed_)
-        changed_(constant);
-}
-
-void LayoutConstraint::setActive(bool active) {
-    active_ = active;
-    if (active && !owner_) {
-        activate({shared_from_this()});
-        return;
-    }
-    if (owner_)
-        owner_->setNeedsLayout();
 }
 
 void LayoutConstraint::activate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {

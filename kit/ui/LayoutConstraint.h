@@ -57,7 +57,6 @@ public:
     Attribute attribute() const { return attribute_; }
     Attribute secondAttribute() const { return toAttribute_; }
     Relation relation() const { return relation_; }
-    double multiplier() const { return multiplier_; }
     View* owner() const { return owner_; }
 
     double constant() const { return constant_; }
@@ -67,10 +66,6 @@ public:
     float priority() const { return priority_; }
     void setPriority(float priority) { priority_ = priority; }
 
-    // Off, the owner skips the constraint. On, a constraint that no view owns yet is added to the
-    // nearest common ancestor of its views.
-    bool isActive() const { return active_; }
-    void setActive(bool active);
     // Adds each constraint to the nearest common ancestor of its views (a view and its superview:
     // the superview); `deactivate` takes them off their owners again.
     static void activate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
@@ -86,14 +81,10 @@ public:
                                 const std::map<std::string, double>& metrics,
                                 const std::map<std::string, View*>& views);
 
-    // For constraints that stand for a measure the owner keeps some other way (a Qt layout's
-    // spacing, say): called after every change of the constant.
-    void setConstantChangedHandler(std::function<void(double)> handler) { changed_ = std::move(handler); }
-
+private:
     // Applies the active constraints of one owner, in the order above.
     static void applyAll(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
 
-private:
     friend class View;
     bool isSize() const { return attribute_ == Attribute::Width || attribute_ == Attribute::Height; }
     bool isCenter() const { return attribute_ == Attribute::CenterX || attribute_ == Attribute::CenterY; }
@@ -117,7 +108,6 @@ private:
     bool storyboardForm_ = false;
     View* owner_ = nullptr;
     bool active_ = true;
-    std::function<void(double)> changed_;
 };
 
 } // namespace kit

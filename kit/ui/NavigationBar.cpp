@@ -40,8 +40,6 @@ NavigationBar::NavigationBar() {
     auto& proxy = appearance();
     if (proxy.standardAppearance)
         standard_ = *proxy.standardAppearance;
-    if (proxy.scrollEdgeAppearance)
-        scrollEdge_ = *proxy.scrollEdgeAppearance;
     widget()->setObjectName(QStringLiteral("NavigationBar"));
 
     barRow_ = new QWidget(widget());
@@ -84,11 +82,6 @@ void NavigationBar::setPrefersLargeTitles(bool prefers) {
     refresh();
 }
 
-void NavigationBar::setStandardAppearance(const NavigationBarAppearance& appearance) {
-    standard_ = appearance;
-    applyColours();
-}
-
 void NavigationBar::show(NavigationItem* item, const std::string& backTitle, std::function<void()> back,
                          std::shared_ptr<SearchBar> searchBar) {
     item_ = item;
@@ -125,7 +118,7 @@ void NavigationBar::refresh() {
     clearLayout(leftLayout_);
     clearLayout(rightLayout_);
     bool hasLeft = item_ && !item_->leftBarButtonItems().empty();
-    bool backWanted = backButton_->property("hasBack").toBool() && item_ && !item_->hidesBackButton();
+    bool backWanted = backButton_->property("hasBack").toBool() && item_;
     backButton_->setVisible(backWanted && (!hasLeft || item_->leftItemsSupplementBackButton()));
     if (item_) {
         for (auto& bar : item_->leftBarButtonItems()) {

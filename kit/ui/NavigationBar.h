@@ -25,6 +25,8 @@ public:
     struct Appearance {
         std::optional<Color> tintColor;
         std::optional<NavigationBarAppearance> standardAppearance;
+        // Kept for the app's launch code; bars here have no scroll-edge look of their own and
+        // draw the standard appearance throughout.
         std::optional<NavigationBarAppearance> scrollEdgeAppearance;
     };
     static Appearance& appearance();
@@ -34,22 +36,12 @@ public:
 
     NavigationBar();
 
-    bool prefersLargeTitles() const { return prefersLargeTitles_; }
     void setPrefersLargeTitles(bool prefers);
     const NavigationBarAppearance& standardAppearance() const { return standard_; }
-    void setStandardAppearance(const NavigationBarAppearance& appearance);
-    const NavigationBarAppearance& scrollEdgeAppearance() const { return scrollEdge_; }
-    void setScrollEdgeAppearance(const NavigationBarAppearance& appearance) { scrollEdge_ = appearance; }
 
-    // Shows `item`; `backTitle` non-empty shows a back button with that title, and `searchBar` (the
-    // search bar of the item's screen, or null) shows below.
-    void show(NavigationItem* item, const std::string& backTitle, std::function<void()> back,
-              std::shared_ptr<SearchBar> searchBar);
     // The height the bar needs for what it shows.
     double preferredHeight() const;
 
-    const std::string& displayedTitle() const { return title_; }
-    bool isBackButtonShown() const;
     // Presses the back button (keyboard shortcut and tests).
     void pressBack();
 
@@ -58,6 +50,13 @@ protected:
     void layoutSubviews() override;
 
 private:
+    bool isBackButtonShown() const;
+    // Shows `item`; `backTitle` non-empty shows a back button with that title, and `searchBar` (the
+    // search bar of the item's screen, or null) shows below.
+    void show(NavigationItem* item, const std::string& backTitle, std::function<void()> back,
+              std::shared_ptr<SearchBar> searchBar);
+    friend class NavigationController;
+
     void refresh();
     void applyColours();
 
@@ -77,7 +76,6 @@ private:
     bool ready_ = false;
     std::optional<Color> shownTint_; // the tint the items were last shown in
     NavigationBarAppearance standard_;
-    NavigationBarAppearance scrollEdge_;
 };
 
 } // namespace kit

@@ -32,10 +32,6 @@ void NavigationItem::setLeftItemsSupplementBackButton(bool supplement) {
     changed_.assign(supplementBack_, supplement);
 }
 
-void NavigationItem::setHidesBackButton(bool hides) {
-    changed_.assign(hidesBack_, hides);
-}
-
 void NavigationItem::setLargeTitleDisplayMode(LargeTitleDisplayMode mode) {
     changed_.assign(largeTitleMode_, mode);
 }

@@ -17,12 +17,10 @@ class NavigationItem {
 public:
     enum class LargeTitleDisplayMode { automatic, always, never };
 
-    const std::string& title() const { return title_; }
     void setTitle(const std::string& title);
 
     BarButtonItem* leftBarButtonItem() const { return left_.empty() ? nullptr : left_.front().get(); }
     void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item);
-    const std::vector<std::shared_ptr<BarButtonItem>>& leftBarButtonItems() const { return left_; }
     void setLeftBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items);
 
     BarButtonItem* rightBarButtonItem() const { return right_.empty() ? nullptr : right_.front().get(); }
@@ -33,8 +31,6 @@ public:
     // With a left item, the back button is still shown (beside it) when this is true.
     bool leftItemsSupplementBackButton() const { return supplementBack_; }
     void setLeftItemsSupplementBackButton(bool supplement);
-    bool hidesBackButton() const { return hidesBack_; }
-    void setHidesBackButton(bool hides);
 
     LargeTitleDisplayMode largeTitleDisplayMode() const { return largeTitleMode_; }
     void setLargeTitleDisplayMode(LargeTitleDisplayMode mode);
@@ -42,18 +38,20 @@ public:
     // The search bar shown under the title while this screen is on top.
     SearchController* searchController() const { return searchController_.get(); }
     void setSearchController(std::shared_ptr<SearchController> controller);
-    bool hidesSearchBarWhenScrolling() const { return hidesSearchBar_; }
     void setHidesSearchBarWhenScrolling(bool hides);
 
+private:
+    const std::string& title() const { return title_; }
+    const std::vector<std::shared_ptr<BarButtonItem>>& leftBarButtonItems() const { return left_; }
     // The bar that shows this item listens here.
     void setChangeHandler(std::function<void()> handler) { changed_.setHandler(std::move(handler)); }
+    friend class NavigationBar;
+    friend class NavigationController;
 
-private:
     std::string title_;
     std::vector<std::shared_ptr<BarButtonItem>> left_;
     std::vector<std::shared_ptr<BarButtonItem>> right_;
     bool supplementBack_ = false;
-    bool hidesBack_ = false;
     LargeTitleDisplayMode largeTitleMode_ = LargeTitleDisplayMode::automatic;
     std::shared_ptr<SearchController> searchController_;
     bool hidesSearchBar_ = true;

@@ -21,11 +21,6 @@ double ProgressRing::filledFraction() const {
     return std::clamp(progress_, 0.0, 1.0);
 }
 
-void ProgressRing::setTrackColor(const Color& color) {
-    trackColor_ = color;
-    setNeedsDisplay();
-}
-
 void ProgressRing::draw(QPainter& painter) {
     const Rect b = bounds();
     const double d = std::min(b.width(), b.height());

@@ -16,9 +16,6 @@ public:
     // The share of the disc that is filled: the progress kept within 0 to 1.
     double filledFraction() const;
 
-    Color trackColor() const { return trackColor_; }
-    void setTrackColor(const Color& color);
-
 protected:
     void draw(QPainter& painter) override;
 

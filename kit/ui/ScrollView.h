@@ -19,13 +19,13 @@ public:
     Point contentOffset() const { return bounds().origin; }
     void setContentOffset(Point offset, bool animated = false);
     Size contentSize() const { return contentSize_; }
-    void setContentSize(Size size);
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled);
-    bool showsVerticalScrollIndicator() const { return showsIndicator_; }
-    void setShowsVerticalScrollIndicator(bool shows);
 
 protected:
+    void setContentSize(Size size);
+    void setShowsVerticalScrollIndicator(bool shows);
+
     QWidget* contentWidget() const { return content_; }
     // Moves to a y (kept within the content) and tells contentOffsetDidChange.
     void scrollToY(double y);

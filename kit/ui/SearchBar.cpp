@@ -1,7 +1,6 @@
 #include "kit/ui/SearchBar.h"
 
 #include <QFocusEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -48,10 +47,6 @@ SearchBar::SearchBar() {
     cancel_->setText(QStringLiteral("Cancel"));
     cancel_->setAutoRaise(true);
     cancel_->hide();
-    scopeRow_ = new QWidget(widget());
-    scopeLayout_ = new QHBoxLayout(scopeRow_);
-    scopeLayout_->setContentsMargins(0, 0, 0, 0);
-    scopeRow_->hide();
 
     QObject::connect(field_, &QLineEdit::textEdited, [this](const QString& text) {
         if (!programmatic_)
@@ -112,28 +107,6 @@ void SearchBar::setPlaceholder(const std::string& placeholder) {
     field_->setPlaceholderText(QString::fromStdString(placeholder));
 }
 
-void SearchBar::setScopeButtonTitles(std::vector<std::string> titles) {
-    scopes_ = std::move(titles);
-    while (auto* entry = scopeLayout_->takeAt(0)) {
-        delete entry->widget();
-        delete entry;
-    }
-    for (std::size_t i = 0; i < scopes_.size(); ++i) {
-        auto* button = new QToolButton(scopeRow_);
-        button->setText(QString::fromStdString(scopes_[i]));
-        button->setCheckable(true);
-        QObject::connect(button, &QToolButton::clicked, [this, i] { pressScope(int(i)); });
-        scopeLayout_->addWidget(button);
-    }
-    scopeRow_->setVisible(!scopes_.empty());
-    restyle();
-}
-
-void SearchBar::setSelectedScopeButtonIndex(int index) {
-    selectedScope_ = index;
-    restyle();
-}
-
 void SearchBar::beginEditing() {
     firstResponder_ = true;
     cancel_->show();
@@ -191,12 +164,6 @@ void SearchBar::pressSearch() {
         delegate_->searchButtonClicked(*this);
 }
 
-void SearchBar::pressScope(int index) {
-    setSelectedScopeButtonIndex(index);
-    if (delegate_)
-        delegate_->selectedScopeButtonIndexDidChange(*this, index);
-}
-
 void SearchBar::tintColorDidChange() {
     restyle();
 }
@@ -212,8 +179,6 @@ void SearchBar::layoutSubviews() {
     int cancelWidth = cancel_->isVisible() ? 70 : 0;
     field_->setGeometry(8, 6, std::max(40, w - 16 - cancelWidth), 32);
     cancel_->setGeometry(w - cancelWidth, 6, cancelWidth, 32);
-    if (!scopes_.empty())
-        scopeRow_->setGeometry(8, 44, w - 16, 30);
 }
 
 void SearchBar::restyle() {
@@ -227,9 +192,6 @@ void SearchBar::restyle() {
     field_->setStyleSheet(fieldCss);
     cancel_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }")
                                .arg(tintColor().toQColor().name(QColor::HexArgb)));
-    for (int i = 0; i < scopeLayout_->count(); ++i)
-        if (auto* button = qobject_cast<QToolButton*>(scopeLayout_->itemAt(i)->widget()))
-            button->setChecked(i == selectedScope_);
 }
 
 } // namespace kit

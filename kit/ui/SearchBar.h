@@ -11,11 +11,10 @@
 
 class QLineEdit;
 class QToolButton;
-class QHBoxLayout;
 
 namespace kit {
 
-// A search field with a cancel button (while editing) and optional scope buttons.
+// A search field with a cancel button (while editing).
 class SearchBar : public View {
 public:
     static constexpr double height = 44;
@@ -34,24 +33,16 @@ public:
     std::string placeholder() const;
     void setPlaceholder(const std::string& placeholder);
 
-    SearchBarDelegate* delegate() const { return delegate_; }
     void setDelegate(SearchBarDelegate* delegate) { delegate_ = delegate; }
-
-    const std::vector<std::string>& scopeButtonTitles() const { return scopes_; }
-    void setScopeButtonTitles(std::vector<std::string> titles);
-    int selectedScopeButtonIndex() const { return selectedScope_; }
-    void setSelectedScopeButtonIndex(int index);
 
     bool becomeFirstResponder();
     bool resignFirstResponder();
     bool isFirstResponder() const { return firstResponder_; }
 
-    // What the user's typing, the cancel button and the scope buttons do (tests drive these). In the
-    // field, Escape does what the cancel button does.
+    // What the user's typing and the cancel button do (tests drive these). In the field, Escape
+    // does what the cancel button does.
     void userDidType(const std::string& text);
     void pressCancel();
-    void pressSearch();
-    void pressScope(int index);
 
     // The search controller that owns the bar listens here, before the delegate. `arrowKey` gets
     // Down (1) and Up (-1) typed in the field, and answers whether it used them.
@@ -61,7 +52,6 @@ public:
         std::function<void()> cancelled;
         std::function<bool(int step)> arrowKey;
     };
-    void setListener(Listener listener) { listener_ = std::move(listener); }
 
     QLineEdit* lineEdit() const { return field_; }
     Size sizeThatFits(Size size) const override { return {size.width, height}; }
@@ -71,17 +61,17 @@ protected:
     void layoutSubviews() override;
 
 private:
+    void pressSearch();
+    void setListener(Listener listener) { listener_ = std::move(listener); }
+    friend class SearchController;
+
     void restyle();
     void beginEditing();
 
     QLineEdit* field_;
     QToolButton* cancel_;
-    QWidget* scopeRow_;
-    QHBoxLayout* scopeLayout_;
     SearchBarDelegate* delegate_ = nullptr;
     Listener listener_;
-    std::vector<std::string> scopes_;
-    int selectedScope_ = 0;
     bool firstResponder_ = false;
     bool programmatic_ = false;
     std::optional<Color> appliedBackground_;

@@ -15,7 +15,6 @@ public:
     virtual void textDidEndEditing(SearchBar& /*searchBar*/) {}
     virtual void searchButtonClicked(SearchBar& /*searchBar*/) {}
     virtual void cancelButtonClicked(SearchBar& /*searchBar*/) {}
-    virtual void selectedScopeButtonIndexDidChange(SearchBar& /*searchBar*/, int /*selectedScope*/) {}
 };
 
 } // namespace kit

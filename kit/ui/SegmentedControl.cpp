@@ -25,20 +25,6 @@ void SegmentedControl::titlesChanged() {
     setNeedsDisplay();
 }
 
-void SegmentedControl::insertSegment(const std::string& title, int index) {
-    index = std::clamp(index, 0, numberOfSegments());
-    titles_.insert(titles_.begin() + index, title);
-    if (selected_ >= index)
-        ++selected_;
-    titlesChanged();
-}
-
-void SegmentedControl::removeAllSegments() {
-    titles_.clear();
-    selected_ = NoSegment;
-    titlesChanged();
-}
-
 void SegmentedControl::setTitle(const std::string& title, int segment) {
     if (segment < 0)
         return;

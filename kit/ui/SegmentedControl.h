@@ -16,9 +16,6 @@ public:
     SegmentedControl();
     explicit SegmentedControl(std::vector<std::string> titles);
 
-    int numberOfSegments() const { return int(titles_.size()); }
-    void insertSegment(const std::string& title, int index);
-    void removeAllSegments();
     void setTitle(const std::string& title, int segment);
     std::string titleForSegment(int segment) const;
 
@@ -40,6 +37,8 @@ protected:
     bool handleEvent(QEvent* event) override;
 
 private:
+    int numberOfSegments() const { return int(titles_.size()); }
+
     void titlesChanged();
 
     std::vector<std::string> titles_;

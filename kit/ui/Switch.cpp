@@ -25,11 +25,6 @@ void Switch::setOn(bool on, bool) {
     setNeedsDisplay();
 }
 
-void Switch::setOnTintColor(std::optional<Color> color) {
-    onTint_ = color;
-    setNeedsDisplay();
-}
-
 void Switch::toggle() {
     static_cast<QAbstractButton*>(widget())->click();
 }

@@ -11,8 +11,6 @@ public:
 
     bool isOn() const { return on_; }
     void setOn(bool on, bool animated = false);
-    std::optional<Color> onTintColor() const { return onTint_; }
-    void setOnTintColor(std::optional<Color> color);
 
     // A user's toggle (click, Space key, or a test).
     void toggle();

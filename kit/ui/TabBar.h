@@ -32,7 +32,6 @@ public:
     // as selected once it is added.
     void setSelectedItem(TabBarItem* item);
 
-    TabBarDelegate* delegate() const { return delegate_; }
     void setDelegate(TabBarDelegate* delegate) { delegate_ = delegate; }
 
     // What a click on the item's tab does: select it and tell the delegate.

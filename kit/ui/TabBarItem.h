@@ -19,17 +19,17 @@ public:
 
     const std::string& title() const { return title_; }
     void setTitle(const std::string& title) { changed_.assign(title_, title); }
-    std::shared_ptr<Image> image() const { return image_; }
-    void setImage(std::shared_ptr<Image> image) { changed_.assign(image_, std::move(image)); }
-    std::shared_ptr<Image> selectedImage() const { return selectedImage_ ? selectedImage_ : image_; }
     void setSelectedImage(std::shared_ptr<Image> image) { changed_.assign(selectedImage_, std::move(image)); }
     int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
+
+private:
+    std::shared_ptr<Image> image() const { return image_; }
+    std::shared_ptr<Image> selectedImage() const { return selectedImage_ ? selectedImage_ : image_; }
 
     // The bar showing the item redraws on changes.
     void setChangeHandler(std::function<void()> handler) { changed_.setHandler(std::move(handler)); }
+    friend class TabBar;
 
-private:
     std::string title_;
     std::shared_ptr<Image> image_;
     std::shared_ptr<Image> selectedImage_;

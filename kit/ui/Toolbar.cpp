@@ -49,11 +49,6 @@ void Toolbar::rebuild() {
     }
 }
 
-void Toolbar::setBarTintColor(std::optional<Color> color) {
-    barTint_ = color;
-    setBackgroundColor(color.value_or(Color::fromWhite(0.97)));
-}
-
 void Toolbar::tintColorDidChange() {
     View::tintColorDidChange();
     if (!items_.empty())

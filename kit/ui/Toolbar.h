@@ -19,9 +19,6 @@ public:
     const std::vector<std::shared_ptr<BarButtonItem>>& items() const { return items_; }
     void setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated = false);
 
-    std::optional<Color> barTintColor() const { return barTint_; }
-    void setBarTintColor(std::optional<Color> color);
-
     QToolBar* toolBar() const { return bar_; }
     Size sizeThatFits(Size size) const override { return {size.width, 44}; }
 
@@ -34,7 +31,6 @@ private:
 
     QToolBar* bar_;
     std::vector<std::shared_ptr<BarButtonItem>> items_;
-    std::optional<Color> barTint_;
 };
 
 } // namespace kit

@@ -162,10 +162,6 @@ void View::Layer::insertSublayer(std::shared_ptr<GradientLayer> layer, std::size
     view_->setNeedsDisplay();
 }
 
-void View::Layer::addSublayer(std::shared_ptr<GradientLayer> layer) {
-    insertSublayer(std::move(layer), sublayers_.size());
-}
-
 // ---- View ----
 
 View::View() {
@@ -244,14 +240,6 @@ void View::setFrame(const Rect& frame) {
     applyFrameToWidget();
     if (oldSize != frame.size)
         sizeChanged(oldSize);
-}
-
-void View::setBounds(const Rect& bounds) {
-    setFrame({frame_.origin, bounds.size});
-}
-
-void View::setCenter(Point c) {
-    setFrame({c.x - frame_.width() / 2, c.y - frame_.height() / 2, frame_.width(), frame_.height()});
 }
 
 void View::widgetGeometryChanged() {
@@ -389,16 +377,6 @@ void View::removeFromSuperview() {
         superview_->detachSubview(this);
 }
 
-void View::bringSubviewToFront(View* view) {
-    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == view; });
-    if (it == subviews_.end())
-        return;
-    auto keep = *it;
-    subviews_.erase(it);
-    subviews_.push_back(keep);
-    keep->widget_->raise();
-}
-
 bool View::isDescendantOf(const View* view) const {
     for (const View* v = this; v; v = v->superview_)
         if (v == view)
@@ -471,9 +449,6 @@ void View::notifyTintChange() {
 Color View::defaultTintColor() {
     return gDefaultTint;
 }
-void View::setDefaultTintColor(const Color& color) {
-    gDefaultTint = color;
-}
 
 void View::tintColorDidChange() {
     setNeedsDisplay();
@@ -497,10 +472,6 @@ Point View::convertPointFrom(Point p, const View* view) const {
 
 Rect View::convertRectTo(const Rect& r, const View* view) const {
     return {convertPointTo(r.origin, view), r.size};
-}
-
-Rect View::convertRectFrom(const Rect& r, const View* view) const {
-    return {convertPointFrom(r.origin, view), r.size};
 }
 
 void View::setAccessibilityIdentifier(const std::string& identifier) {
@@ -591,11 +562,6 @@ Size View::sizeThatFits(Size) const {
     if (!hint.isValid())
         return frame_.size;
     return {double(hint.width()), double(hint.height())};
-}
-
-void View::sizeToFit() {
-    const Size s = sizeThatFits(frame_.size);
-    setFrame({frame_.origin, s});
 }
 
 void View::updateMask() {

@@ -47,7 +47,6 @@ public:
         void setMasksToBounds(bool masks);
         // Gradient sublayers are drawn behind the view's content, lowest index first.
         void insertSublayer(std::shared_ptr<GradientLayer> layer, std::size_t index);
-        void addSublayer(std::shared_ptr<GradientLayer> layer);
         const std::vector<std::shared_ptr<GradientLayer>>& sublayers() const { return sublayers_; }
 
     private:
@@ -71,32 +70,24 @@ public:
     QWidget* widget() const;
     // The view whose widget this is, or the nearest view among the widget's ancestors.
     static View* fromWidget(const QWidget* widget);
-    static View* enclosingView(const QWidget* widget);
 
     Rect frame() const { return frame_; }
     void setFrame(const Rect& frame);
     // The origin is the scrolled-to point for scrolling views, else (0, 0).
     Rect bounds() const { return {boundsOrigin_, frame_.size}; }
-    void setBounds(const Rect& bounds);
-    Point center() const { return {frame_.midX(), frame_.midY()}; }
-    void setCenter(Point center);
 
     View* superview() const { return superview_; }
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
     void addSubview(const std::shared_ptr<View>& view);
-    void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
     void removeFromSuperview();
-    void bringSubviewToFront(View* view);
     bool isDescendantOf(const View* view) const;
 
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
-    double alpha() const { return alpha_; }
     void setAlpha(double alpha);
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled);
 
-    int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     // This view when its tag matches, else the first match among its descendants, depth first.
     View* viewWithTag(int tag);
@@ -107,10 +98,8 @@ public:
     Color tintColor() const;
     void setTintColor(std::optional<Color> color);
     static Color defaultTintColor();
-    static void setDefaultTintColor(const Color& color);
 
     Layer& layer() { return layer_; }
-    const Layer& layer() const { return layer_; }
     bool clipsToBounds() const { return layer_.masksToBounds(); }
     void setClipsToBounds(bool clips) { layer_.setMasksToBounds(clips); }
 
@@ -118,7 +107,6 @@ public:
     void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
     // Off: the mask is ignored and the constraints naming the view size it from its content where
     // they leave a size open.
-    bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
     void setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
         translatesAutoresizingMask_ = translates;
     }
@@ -127,7 +115,6 @@ public:
     Point convertPointTo(Point point, const View* view) const;
     Point convertPointFrom(Point point, const View* view) const;
     Rect convertRectTo(const Rect& rect, const View* view) const;
-    Rect convertRectFrom(const Rect& rect, const View* view) const;
 
     const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
     void setAccessibilityIdentifier(const std::string& identifier);
@@ -135,7 +122,6 @@ public:
     // Constraints this view applies to its own size or to its subviews at every layout pass.
     void addConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
     void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
-    void removeConstraint(const LayoutConstraint* constraint);
     const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
 
     void setNeedsLayout();
@@ -144,7 +130,6 @@ public:
 
     // The size the view would like within the given space; by default the widget's size hint.
     virtual Size sizeThatFits(Size size) const;
-    void sizeToFit();
 
 protected:
     // Subclasses that show a Qt control hand it over; the view takes ownership of it.
@@ -164,6 +149,13 @@ protected:
     void setBoundsOrigin(Point origin) { boundsOrigin_ = origin; }
 
 private:
+    void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
+    bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
+    void removeConstraint(const LayoutConstraint* constraint);
+    friend class Window;
+
+    static View* enclosingView(const QWidget* widget);
+
     friend class ViewEventFilter;
     friend class PlainViewWidget;
     friend class LayoutConstraint;

@@ -14,9 +14,6 @@ namespace kit {
 class ScriptValue {
 public:
     virtual ~ScriptValue() = default;
-    virtual bool isUndefined() const = 0;
-    virtual bool isNull() const = 0;
-    virtual bool isString() const = 0;
     // As String(value) gives it in the script; empty when the conversion itself throws.
     virtual std::string toString() const = 0;
 };
@@ -44,7 +41,7 @@ public:
 
 // The module's one exported symbol: `extern "C" ScriptBackend* kitScriptBackend(int version)`,
 // which answers nothing when `version` is not the one it was built with.
-inline constexpr int scriptBackendVersion = 1;
+inline constexpr int scriptBackendVersion = 2;
 inline constexpr const char* scriptBackendEntryName = "kitScriptBackend";
 
 } // namespace kit

@@ -264,10 +264,6 @@ std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() 
     return allViews(visible_);
 }
 
-std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const {
-    return allPaths(visible_);
-}
-
 std::optional<IndexPath> CollectionView::indexPathForItem(Point point) {
     if (pass_->needsReload() || layoutDirty_)
         layoutVisible();

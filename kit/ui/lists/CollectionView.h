@@ -38,9 +38,7 @@ public:
     explicit CollectionView(const Rect& frame = {0, 0, 320, 480});
     ~CollectionView() override;
 
-    CollectionViewDataSource* dataSource() const { return dataSource_; }
     void setDataSource(CollectionViewDataSource* dataSource);
-    CollectionViewDelegateFlowLayout* delegate() const { return delegate_; }
     void setDelegate(CollectionViewDelegateFlowLayout* delegate);
     CollectionViewFlowLayout& collectionViewLayout() { return layout_; }
 
@@ -55,13 +53,11 @@ public:
                                                                              const IndexPath& indexPath);
 
     void reloadData();
-    int numberOfSections() const { return int(sections_.size()); }
     int numberOfItems(int section) const;
 
     // The cell of an item in sight, else null.
     std::shared_ptr<CollectionViewCell> cellForItem(const IndexPath& indexPath) const;
     std::vector<std::shared_ptr<CollectionViewCell>> visibleCells() const;
-    std::vector<IndexPath> indexPathsForVisibleItems() const;
     std::optional<IndexPath> indexPathForItem(Point point);
     std::optional<IndexPath> indexPathForCell(const CollectionViewCell* cell) const;
     Rect frameForItem(const IndexPath& indexPath);
@@ -85,6 +81,8 @@ protected:
     bool handleEvent(QEvent* event) override;
 
 private:
+    int numberOfSections() const { return int(sections_.size()); }
+
     struct Section {
         Rect header;
         std::vector<Rect> items;

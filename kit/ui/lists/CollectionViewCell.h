@@ -16,8 +16,6 @@ public:
     explicit CollectionViewCell(const Rect& frame);
 
     View* contentView() const { return contentView_.get(); }
-    bool isSelected() const { return selected_; }
-    void setSelected(bool selected);
 
     void prepareForReuse() override;
 
@@ -34,6 +32,8 @@ protected:
     void layoutSubviews() override;
 
 private:
+    void setSelected(bool selected);
+
     std::shared_ptr<View> contentView_;
     bool selected_ = false;
 };

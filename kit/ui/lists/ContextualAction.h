@@ -29,7 +29,6 @@ public:
 
     Style style() const { return style_; }
     const std::string& title() const { return title_; }
-    void setTitle(std::string title) { title_ = std::move(title); }
     std::shared_ptr<Image> image() const { return image_; }
     void setImage(std::shared_ptr<Image> image) { image_ = std::move(image); }
     // Red for destructive actions, grey otherwise, unless set.
@@ -38,9 +37,11 @@ public:
                                                                  : Color::fromWhite(0.56));
     }
     void setBackgroundColor(std::optional<Color> color) { background_ = color; }
-    const Handler& handler() const { return handler_; }
 
 private:
+    const Handler& handler() const { return handler_; }
+    friend class TableView;
+
     Style style_;
     std::string title_;
     Handler handler_;

@@ -18,11 +18,12 @@ public:
     }
 
     const std::vector<std::shared_ptr<ContextualAction>>& actions() const { return actions_; }
-    // A swipe past most of the row's width performs the first action.
-    bool performsFirstActionWithFullSwipe() const { return fullSwipe_; }
-    void setPerformsFirstActionWithFullSwipe(bool performs) { fullSwipe_ = performs; }
 
 private:
+    // A swipe past most of the row's width performs the first action.
+    bool performsFirstActionWithFullSwipe() const { return fullSwipe_; }
+    friend class TableView;
+
     std::vector<std::shared_ptr<ContextualAction>> actions_;
     bool fullSwipe_ = true;
 };

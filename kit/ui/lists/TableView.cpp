@@ -317,7 +317,7 @@ void TableView::updateFocusRing() {
 }
 
 void TableView::tapRow(const IndexPath& ip) {
-    if (!allowsSelection_ || ip.section < 0 || ip.section >= numberOfSections() || ip.row < 0 ||
+    if (ip.section < 0 || ip.section >= numberOfSections() || ip.row < 0 ||
         ip.row >= numberOfRows(ip.section))
         return;
     if (swipe_) {
@@ -358,16 +358,6 @@ void TableView::setSeparatorStyle(SeparatorStyle style) {
     if (separatorStyle_ == style)
         return;
     separatorStyle_ = style;
-    setNeedsLayout();
-}
-
-void TableView::setSeparatorColor(const Color& color) {
-    separatorColor_ = color;
-    setNeedsLayout();
-}
-
-void TableView::setSeparatorInset(const EdgeInsets& insets) {
-    separatorInset_ = insets;
     setNeedsLayout();
 }
 

@@ -42,7 +42,7 @@ class TableView : public ScrollView {
 public:
     enum class Style { Plain, Grouped, InsetGrouped };
     enum class SeparatorStyle { None, SingleLine };
-    enum class RowAnimation { None, Fade, Right, Left, Top, Bottom, Middle, Automatic };
+    enum class RowAnimation { None, Automatic };
     enum class ScrollPosition { None, Top, Middle, Bottom };
     static constexpr double AutomaticDimension = -1;
     using CellFactory = std::function<std::shared_ptr<TableViewCell>()>;
@@ -92,8 +92,6 @@ public:
     void selectRow(std::optional<IndexPath> indexPath, bool animated,
                    ScrollPosition position = ScrollPosition::None);
     void deselectRow(const IndexPath& indexPath, bool animated);
-    bool allowsSelection() const { return allowsSelection_; }
-    void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
     // What a tap (or Return) on a row does: select it, run the selection segue hook, tell the delegate.
     void tapRow(const IndexPath& indexPath);
     // Run after a tapped row is selected and before the delegate hears of it: storyboard segues
@@ -107,15 +105,10 @@ public:
     void setRowHeight(double height);
     double estimatedRowHeight() const { return estimatedRowHeight_; }
     void setEstimatedRowHeight(double height);
-    double sectionHeaderTopPadding() const { return sectionHeaderTopPadding_; }
     void setSectionHeaderTopPadding(double padding);
 
     SeparatorStyle separatorStyle() const { return separatorStyle_; }
     void setSeparatorStyle(SeparatorStyle style);
-    Color separatorColor() const { return separatorColor_; }
-    void setSeparatorColor(const Color& color);
-    EdgeInsets separatorInset() const { return separatorInset_; }
-    void setSeparatorInset(const EdgeInsets& insets);
 
     std::shared_ptr<View> backgroundView() const { return backgroundView_; }
     void setBackgroundView(std::shared_ptr<View> view);
@@ -150,7 +143,6 @@ public:
     bool showTrailingSwipeActions(const IndexPath& indexPath, bool animated = true);
     void hideSwipeActions(bool animated = true);
     std::optional<IndexPath> swipedRow() const;
-    std::shared_ptr<SwipeActionsConfiguration> swipeConfiguration() const;
     // What a tap on the revealed action button at this position does.
     void performSwipeAction(std::size_t index);
 
@@ -161,6 +153,10 @@ protected:
     void contentOffsetDidChange() override;
 
 private:
+    Color separatorColor() const { return separatorColor_; }
+    EdgeInsets separatorInset() const { return separatorInset_; }
+    friend class TableViewCell;
+
     struct Section {
         int rows = 0;
         std::optional<std::string> header;
@@ -237,7 +233,6 @@ private:
     SeparatorStyle separatorStyle_ = SeparatorStyle::SingleLine;
     Color separatorColor_ = Color::separator();
     EdgeInsets separatorInset_{0, 16, 0, 0};
-    bool allowsSelection_ = true;
     std::optional<IndexPath> selected_;
     std::optional<IndexPath> keyRow_;
     // The ring shows once the keyboard has come into play: focus by Tab, or a key pressed here.

@@ -20,7 +20,7 @@ class TableViewCell : public View {
 public:
     enum class Style { Default, Value1, Value2, Subtitle };
     enum class AccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark, DetailButton };
-    enum class SelectionStyle { None, Blue, Gray, Default };
+    enum class SelectionStyle { None, Gray, Default };
 
     explicit TableViewCell(Style style = Style::Default, std::string reuseIdentifier = {});
     ~TableViewCell() override;
@@ -44,9 +44,6 @@ public:
     SelectionStyle selectionStyle() const { return selectionStyle_; }
     void setSelectionStyle(SelectionStyle style) { selectionStyle_ = style; }
     bool isSelected() const { return selected_; }
-    void setSelected(bool selected, bool animated = false);
-    bool isHighlighted() const { return highlighted_; }
-    void setHighlighted(bool highlighted, bool animated = false);
 
     // Unset: the table's separator inset.
     std::optional<EdgeInsets> separatorInset() const { return separatorInset_; }
@@ -69,7 +66,10 @@ protected:
     void draw(QPainter& painter) override;
 
 private:
+    void setSelected(bool selected, bool animated = false);
+    void setHighlighted(bool highlighted, bool animated = false);
     friend class TableView;
+
     void setSwipeOffset(double offset);
     void setShowsFocusRing(bool shows);
     double accessoryWidth() const;

@@ -162,10 +162,6 @@ std::optional<IndexPath> TableView::swipedRow() const {
     return swipe_ ? std::optional<IndexPath>(swipe_->row) : std::nullopt;
 }
 
-std::shared_ptr<SwipeActionsConfiguration> TableView::swipeConfiguration() const {
-    return swipe_ ? swipe_->config : nullptr;
-}
-
 void TableView::performSwipeAction(std::size_t index) {
     if (!swipe_ || index >= swipe_->config->actions().size())
         return;

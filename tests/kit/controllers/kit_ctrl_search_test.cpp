@@ -32,9 +32,6 @@ public:
         log.push_back("changed:" + text);
     }
     void cancelButtonClicked(kit::SearchBar&) override { log.push_back("cancel"); }
-    void selectedScopeButtonIndexDidChange(kit::SearchBar&, int scope) override {
-        log.push_back("scope:" + std::to_string(scope));
-    }
 };
 
 TEST(SearchController, ResultsLieOverTheScreenWhileASearchRuns) {
@@ -97,25 +94,20 @@ TEST(SearchController, TheNavigationBarShowsTheSearchBarOfTheTopScreenOnly) {
     EXPECT_EQ(navigationBar.preferredHeight(), plainHeight);
 }
 
-TEST(SearchBar, ProgrammaticTextIsSilentAndScopesReport) {
+TEST(SearchBar, ProgrammaticTextIsSilent) {
     kit::SearchBar bar;
     std::vector<std::string> log;
     struct Delegate : kit::SearchBarDelegate {
         std::vector<std::string>& log;
         explicit Delegate(std::vector<std::string>& l) : log(l) {}
         void textDidChange(kit::SearchBar&, const std::string& text) override { log.push_back(text); }
-        void selectedScopeButtonIndexDidChange(kit::SearchBar&, int scope) override {
-            log.push_back("scope " + std::to_string(scope));
-        }
     } delegate(log);
     bar.setDelegate(&delegate);
     bar.setText("silent");
     bar.setPlaceholder("Search verbs");
-    bar.setScopeButtonTitles({"Start", "Anywhere"});
-    bar.pressScope(1);
-    EXPECT_EQ(bar.selectedScopeButtonIndex(), 1);
+    EXPECT_EQ(bar.text(), "silent");
     EXPECT_EQ(bar.placeholder(), "Search verbs");
-    EXPECT_EQ(log, (std::vector<std::string>{"scope 1"}));
+    EXPECT_TRUE(log.empty());
 }
 
 TEST(SearchBar, TextFieldAppearanceSetAfterTheBarTakesEffectAtLayout) {

@@ -58,11 +58,9 @@ TEST_F(DatabaseQueueTest, BindsArgumentsAndReadsColumnsByName) {
             {std::string("s'asseoir"), std::string("x' OR '1'='1")});
         ASSERT_TRUE(rs->next());
         EXPECT_EQ(rs->intForColumn("_id"), 4);
-        EXPECT_EQ(rs->longForColumn("_id"), 4);
         EXPECT_EQ(rs->stringForColumn("french"), "s'asseoir");
         EXPECT_EQ(rs->stringForColumn("spanish"), ""); // NULL
         EXPECT_TRUE(rs->columnIsNull("spanish"));
-        EXPECT_FALSE(rs->boolForColumn("favourite_available"));
         EXPECT_DOUBLE_EQ(rs->doubleForColumn("timestamp"), 812345678.75);
         EXPECT_EQ(rs->intForColumn("timestamp"), 812345678);
         EXPECT_EQ(rs->stringForColumn("no_such_column"), "");
@@ -140,14 +138,10 @@ TEST_F(DatabaseQueueTest, AReopenedHandleIsAsANewlyOpenedOne) {
         ASSERT_TRUE(leftOver->next());
         db.executeUpdate("BEGIN");
         db.executeUpdate("INSERT INTO favourite(verbid) VALUES(?)", {std::int64_t{3}});
-        EXPECT_GT(db.lastInsertRowId(), 0);
-        EXPECT_EQ(db.changes(), 1);
         EXPECT_THROW(db.executeQuery("SELECT * FROM nowhere"), kit::DatabaseError);
         db.close();
     });
     queue->withDatabase([&](kit::DatabaseHandle& db) {
-        EXPECT_EQ(db.lastInsertRowId(), 0);
-        EXPECT_EQ(db.changes(), 0);
         EXPECT_EQ(db.lastErrorCode(), 0);
         EXPECT_EQ(db.lastErrorMessage(), "not an error");
         // The same text again: the result set from before the close must not disturb it.
@@ -159,7 +153,6 @@ TEST_F(DatabaseQueueTest, AReopenedHandleIsAsANewlyOpenedOne) {
         while (rs->next())
             ++rows;
         EXPECT_EQ(rows, 5);
-        EXPECT_EQ(db.changes(), 0); // a query changes no rows, whatever came before the close
         // The transaction left open was rolled back, as closing a connection does.
         auto count = db.executeQuery("SELECT count(*) AS n FROM favourite");
         ASSERT_TRUE(count->next());

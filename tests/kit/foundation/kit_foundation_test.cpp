@@ -254,7 +254,7 @@ TEST(PropertyList, RoundTripsXmlAndBinary) {
         const auto* nested = parsed->find("Nested")->asArray();
         ASSERT_EQ(nested->size(), 2u);
         EXPECT_EQ((*nested)[0], Value(1.5));
-        EXPECT_TRUE((*nested)[1].isDictionary());
+        EXPECT_TRUE((*nested)[1].asDictionary());
     }
     EXPECT_FALSE(kit::PropertyList::parse("not a plist"));
     EXPECT_FALSE(kit::PropertyList::parse(""));

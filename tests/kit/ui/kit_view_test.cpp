@@ -102,7 +102,6 @@ TEST(ViewTest, ConvertsPointsAndRectsBetweenViews) {
     EXPECT_EQ(b->convertPointTo({1, 2}, c.get()), (Point{-184, -73}));
     EXPECT_EQ(c->convertPointFrom({1, 2}, b.get()), (Point{-184, -73}));
     EXPECT_EQ(b->convertRectTo({0, 0, 4, 4}, nullptr), (Rect{15, 25, 4, 4}));
-    EXPECT_EQ(root->convertRectFrom({15, 25, 4, 4}, b.get()), (Rect{30, 50, 4, 4}));
 }
 
 TEST(ViewTest, TintIsInheritedUntilSetAndFollowsChanges) {

@@ -45,9 +45,6 @@ public:
     }
     ~Value() override { JSValueUnprotect(context_->ref, ref_); }
 
-    bool isUndefined() const override { return JSValueIsUndefined(context_->ref, ref_); }
-    bool isNull() const override { return JSValueIsNull(context_->ref, ref_); }
-    bool isString() const override { return JSValueIsString(context_->ref, ref_); }
     std::string toString() const override {
         JSValueRef exception = nullptr;
         JSStringRef string = JSValueToStringCopy(context_->ref, ref_, &exception);
