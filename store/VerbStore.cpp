@@ -15,11 +15,16 @@ VerbStore::Failure lastFailure(const kit::DatabaseHandle& db) {
     return {db.lastErrorMessage(), db.lastErrorCode()};
 }
 
-// The search runs at every typed letter and leaves the handle open; the lists close it.
-enum class Afterwards { keepOpen, close };
+// When an operation closes the handle: the search, run at every typed letter, leaves it open;
+// a removal closes it once the row is gone; the rest close it whatever happened.
+enum class Close { never, onSuccess, always };
 
-VerbStore::Verbs readVerbs(kit::DatabaseQueue& queue, const VerbQueries::Statement& statement,
-                           Afterwards afterwards) {
+void closeAfter(kit::DatabaseHandle& db, Close close, const VerbStore::Outcome& outcome) {
+    if (close == Close::always || (close == Close::onSuccess && !outcome))
+        db.close();
+}
+
+VerbStore::Verbs readVerbs(kit::DatabaseQueue& queue, const VerbQueries::Statement& statement, Close close) {
     VerbStore::Verbs read;
     queue.withDatabase([&](kit::DatabaseHandle& db) {
         if (!VerbReader::each(db, statement,
@@ -29,28 +34,12 @@ VerbStore::Verbs readVerbs(kit::DatabaseQueue& queue, const VerbQueries::Stateme
             read.failure = lastFailure(db);
             read.verbs.clear();
         }
-        if (afterwards == Afterwards::close)
-            db.close();
+        closeAfter(db, close, read.failure);
     });
     return read;
 }
 
-// A removal closes the handle only once it is stored.
-VerbStore::Outcome remove(kit::DatabaseQueue& queue, const VerbQueries::Statement& statement) {
-    VerbStore::Outcome outcome;
-    queue.withDatabase([&](kit::DatabaseHandle& db) {
-        try {
-            db.executeUpdate(statement.sql, statement.arguments);
-            db.close();
-        } catch (const kit::DatabaseError&) {
-            outcome = lastFailure(db);
-        }
-    });
-    return outcome;
-}
-
-// A write that closes the handle whether or not it was stored.
-VerbStore::Outcome write(kit::DatabaseQueue& queue, const VerbQueries::Statement& statement) {
+VerbStore::Outcome update(kit::DatabaseQueue& queue, const VerbQueries::Statement& statement, Close close) {
     VerbStore::Outcome outcome;
     queue.withDatabase([&](kit::DatabaseHandle& db) {
         try {
@@ -58,7 +47,7 @@ VerbStore::Outcome write(kit::DatabaseQueue& queue, const VerbQueries::Statement
         } catch (const kit::DatabaseError&) {
             outcome = lastFailure(db);
         }
-        db.close();
+        closeAfter(db, close, outcome);
     });
     return outcome;
 }
@@ -124,16 +113,16 @@ void VerbStore::Failure::log(const std::string& formatLine) const {
 }
 
 VerbStore::Verbs VerbStore::search(kit::DatabaseQueue& queue, const VerbQueries::Search& search) {
-    return readVerbs(queue, VerbQueries::search(search), Afterwards::keepOpen);
+    return readVerbs(queue, VerbQueries::search(search), Close::never);
 }
 
 VerbStore::Verbs VerbStore::favourites(kit::DatabaseQueue& queue, bool sortByFrench,
                                        const std::string& language) {
-    return readVerbs(queue, VerbQueries::favourites(sortByFrench, language), Afterwards::close);
+    return readVerbs(queue, VerbQueries::favourites(sortByFrench, language), Close::always);
 }
 
 VerbStore::Verbs VerbStore::history(kit::DatabaseQueue& queue) {
-    return readVerbs(queue, VerbQueries::history(), Afterwards::close);
+    return readVerbs(queue, VerbQueries::history(), Close::always);
 }
 
 VerbStore::VerbIndex VerbStore::verbList(kit::DatabaseQueue& queue, bool sortByFrench,
@@ -160,7 +149,7 @@ VerbStore::VerbIndex VerbStore::verbList(kit::DatabaseQueue& queue, bool sortByF
             std::sort(index.keys.begin(), index.keys.end(), kit::Unicode::precedesInCodePointOrder);
         } else {
             index.failure = lastFailure(db);
-            // No letters without rows under them either.
+            // Neither the rows read before the failure nor their letters.
             index.verbs.clear();
         }
         db.close();
@@ -207,18 +196,19 @@ VerbStore::Outcome VerbStore::recordInHistory(kit::DatabaseQueue& queue, const V
 }
 
 VerbStore::Outcome VerbStore::setFavourite(kit::DatabaseQueue& queue, std::int64_t verbId, bool favourite) {
-    return write(queue,
-                 favourite ? VerbQueries::insertFavourite(verbId) : VerbQueries::deleteFavourite(verbId));
+    return update(queue,
+                  favourite ? VerbQueries::insertFavourite(verbId) : VerbQueries::deleteFavourite(verbId),
+                  Close::always);
 }
 
 VerbStore::Outcome VerbStore::removeFavourite(kit::DatabaseQueue& queue, std::int64_t verbId) {
-    return remove(queue, VerbQueries::removeFavourite(verbId));
+    return update(queue, VerbQueries::removeFavourite(verbId), Close::onSuccess);
 }
 
 VerbStore::Outcome VerbStore::removeFromHistory(kit::DatabaseQueue& queue, std::int64_t verbId) {
-    return remove(queue, VerbQueries::removeHistoryEntry(verbId));
+    return update(queue, VerbQueries::removeHistoryEntry(verbId), Close::onSuccess);
 }
 
 VerbStore::Outcome VerbStore::clearHistory(kit::DatabaseQueue& queue) {
-    return write(queue, VerbQueries::clearHistory());
+    return update(queue, VerbQueries::clearHistory(), Close::always);
 }

@@ -15,9 +15,9 @@ class DatabaseQueue;
 
 // What the screens read from and write to the verb database, one call each through the queue.
 // Each runs its statements inside one `withDatabase` and answers why it failed, if it did, so
-// that the screen writes its own line; none of them retries. All but the search close the
-// handle when they are done (a removal only after it succeeded), so that the next call finds a
-// replaced file.
+// that the screen writes its own line; none of them retries. Each closes the handle when it is
+// done (a removal only once it succeeded, the search never), so that the next call opens the
+// file the path names by then.
 class VerbStore {
 public:
     // The handle's last error message and code when a statement failed.
