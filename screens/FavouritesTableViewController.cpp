@@ -30,7 +30,9 @@ void FavouritesTableViewController::verbFavouriteToggled(const kit::Notification
 }
 
 void FavouritesTableViewController::loadFavourites() {
-    load(VerbQueries::favourites(ListSettings::sortByFrench(), ListSettings::language()));
+    load([](kit::DatabaseQueue& database) {
+        return VerbStore::favourites(database, ListSettings::sortByFrench(), ListSettings::language());
+    });
 }
 
 std::shared_ptr<kit::SwipeActionsConfiguration>
@@ -40,8 +42,11 @@ FavouritesTableViewController::trailingSwipeActionsConfiguration(kit::TableView&
         indexPath, "action.favourite.remove",
         [](const VerbPtr& verb) { verb->isFavourite = !verb->isFavourite; },
         [this](const VerbPtr& verb) {
-            const bool removed = remove(VerbQueries::removeFavourite(verb->id),
-                                        "An error occurred when removing the favourite: %@ (%d)");
+            const bool removed = remove(
+                [&verb](kit::DatabaseQueue& database) {
+                    return VerbStore::removeFavourite(database, verb->id);
+                },
+                "An error occurred when removing the favourite: %@ (%d)");
             // Not stored: still a favourite, on this screen and for those that hear of it.
             if (!removed)
                 verb->isFavourite = !verb->isFavourite;

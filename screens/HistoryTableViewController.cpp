@@ -22,7 +22,7 @@ void HistoryTableViewController::refreshHistory(const kit::Notification&) {
 }
 
 void HistoryTableViewController::loadHistory() {
-    load(VerbQueries::history());
+    load([](kit::DatabaseQueue& database) { return VerbStore::history(database); });
 }
 
 std::shared_ptr<kit::SwipeActionsConfiguration>
@@ -30,7 +30,10 @@ HistoryTableViewController::trailingSwipeActionsConfiguration(kit::TableView&,
                                                               const kit::IndexPath& indexPath) {
     // The verb's favourite flag is not touched, and no other screen shows the history.
     return removalAction(indexPath, "action.remove", nullptr, [this](const VerbPtr& verb) {
-        return remove(VerbQueries::removeHistoryEntry(verb->id),
-                      "An error occurred when removing the item from history: %@ (%d)");
+        return remove(
+            [&verb](kit::DatabaseQueue& database) {
+                return VerbStore::removeFromHistory(database, verb->id);
+            },
+            "An error occurred when removing the item from history: %@ (%d)");
     });
 }

@@ -1,14 +1,12 @@
 #include "screens/SavedVerbsTableViewController.h"
 
 #include "kit/foundation/LocalizedString.h"
-#include "kit/services/CrashReporter.h"
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/LayoutConstraint.h"
 #include "kit/ui/View.h"
 #include "screens/VerbRows.h"
-#include "store/VerbReader.h"
 
 #include <algorithm>
 
@@ -79,7 +77,7 @@ void SavedVerbsTableViewController::prepareForSegue(kit::StoryboardSegue& segue,
         });
 }
 
-void SavedVerbsTableViewController::load(const VerbQueries::Statement& statement) {
+void SavedVerbsTableViewController::load(const std::function<VerbStore::Verbs(kit::DatabaseQueue&)>& read) {
     if (isReloading)
         return;
     isReloading = true;
@@ -88,19 +86,13 @@ void SavedVerbsTableViewController::load(const VerbQueries::Statement& statement
         isReloading = false;
         return;
     }
-    queue->withDatabase([&](kit::DatabaseHandle& db) {
-        if (!VerbReader::each(db, statement,
-                              [&](const kit::ResultSet& row, const VerbReader::Columns& columns) {
-                                  verbs.push_back(VerbReader::listRow(row, columns));
-                              })) {
-            kit::CrashReporter::shared().log("An error occurred when reading list of verbs: %@ (%d)",
-                                             {db.lastErrorMessage(), std::int64_t(db.lastErrorCode())});
-            verbs.clear();
-        }
-        db.close();
-        listTable().reloadData();
-        isReloading = false;
-    });
+    auto list = read(*queue);
+    if (list.failure)
+        list.failure->log("An error occurred when reading list of verbs: %@ (%d)");
+    verbs = std::move(list.verbs);
+    // Still guarded: a first load may load the view here, and its set-up asks for a load.
+    listTable().reloadData();
+    isReloading = false;
 }
 
 std::shared_ptr<kit::SwipeActionsConfiguration>
@@ -143,20 +135,12 @@ SavedVerbsTableViewController::removalAction(const kit::IndexPath& indexPath, co
     return kit::SwipeActionsConfiguration::make({action});
 }
 
-bool SavedVerbsTableViewController::remove(const VerbQueries::Statement& statement,
-                                           const std::string& failureLine) {
+bool SavedVerbsTableViewController::remove(
+    const std::function<VerbStore::Outcome(kit::DatabaseQueue&)>& removal, const std::string& failureLine) {
     if (!queue)
         return false;
-    bool removed = false;
-    queue->withDatabase([&](kit::DatabaseHandle& db) {
-        try {
-            db.executeUpdate(statement.sql, statement.arguments);
-            db.close();
-            removed = true;
-        } catch (const kit::DatabaseError&) {
-            kit::CrashReporter::shared().log(failureLine,
-                                             {db.lastErrorMessage(), std::int64_t(db.lastErrorCode())});
-        }
-    });
-    return removed;
+    const auto failure = removal(*queue);
+    if (failure)
+        failure->log(failureLine);
+    return !failure;
 }

@@ -4,8 +4,9 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "screens/InterstitialTableViewController.h"
 #include "store/Verb.h"
-#include "store/VerbQueries.h"
+#include "store/VerbStore.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ public:
     void prepareForSegue(kit::StoryboardSegue& segue, const std::any& sender) override;
 
 protected:
-    // The guarded load: a load asked for while one runs returns at once.
-    void load(const VerbQueries::Statement& statement);
+    // The guarded load of the list that `read` reads: a load asked for while one runs returns
+    // at once.
+    void load(const std::function<VerbStore::Verbs(kit::DatabaseQueue&)>& read);
     // The destructive swipe action of a row that removes its verb: when tapped, the verb leaves
     // `verbs`, `beforeReport` runs, the action reports success (the table then deletes the row),
     // then `store` runs and answers whether the removal was stored. When it was not, the verb
@@ -48,9 +50,10 @@ protected:
     removalAction(const kit::IndexPath& indexPath, const std::string& titleKey,
                   std::function<void(const VerbPtr&)> beforeReport,
                   std::function<bool(const VerbPtr&)> store);
-    // Runs a removal; the handle is closed after it succeeded. Logs `failureLine` when it fails.
-    // False when nothing was removed (a failure, or no database).
-    bool remove(const VerbQueries::Statement& statement, const std::string& failureLine);
+    // Runs a removal; logs `failureLine` when it fails. False when nothing was removed (a
+    // failure, or no database).
+    bool remove(const std::function<VerbStore::Outcome(kit::DatabaseQueue&)>& removal,
+                const std::string& failureLine);
     // The table, loading the view first (a load may come before the list was ever shown).
     kit::TableView& listTable();
     void observe(const std::string& name, kit::NotificationCenter::Handler handler);

@@ -1,28 +1,20 @@
 #include "screens/SearchResultsTableViewController.h"
 
-#include "kit/services/CrashReporter.h"
 #include "screens/VerbRows.h"
 #include "store/ListSettings.h"
-#include "store/VerbQueries.h"
-#include "store/VerbReader.h"
+#include "store/VerbStore.h"
 
 void SearchResultsTableViewController::searchVerbs(const std::string& text) {
-    const auto statement = VerbQueries::search(ListSettings::search(text));
+    const auto search = ListSettings::search(text);
     verbs.clear();
     if (!queue)
         return;
-    queue->withDatabase([&](kit::DatabaseHandle& db) {
-        if (!VerbReader::each(db, statement,
-                              [&](const kit::ResultSet& row, const VerbReader::Columns& columns) {
-                                  verbs.push_back(VerbReader::listRow(row, columns));
-                              })) {
-            kit::CrashReporter::shared().log("An error occurred when performing search: %@ (%d)",
-                                             {db.lastErrorMessage(), std::int64_t(db.lastErrorCode())});
-            verbs.clear();
-        }
-        loadViewIfNeeded();
-        tableView->reloadData();
-    });
+    auto found = VerbStore::search(*queue, search);
+    if (found.failure)
+        found.failure->log("An error occurred when performing search: %@ (%d)");
+    verbs = std::move(found.verbs);
+    loadViewIfNeeded();
+    tableView->reloadData();
 }
 
 void SearchResultsTableViewController::configureResultCell(kit::TableViewCell& cell,

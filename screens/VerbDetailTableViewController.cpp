@@ -34,7 +34,7 @@
 #include "settings/ProductList.h"
 #include "settings/ProductUpgrade.h"
 #include "store/SettingsKeys.h"
-#include "store/VerbQueries.h"
+#include "store/VerbStore.h"
 
 #include <algorithm>
 #include <iostream>
@@ -222,21 +222,10 @@ void VerbDetailTableViewController::toggleSelectedVerbFavourite() {
     Verb& verb = *selectedVerb;
     verb.isFavourite = !verb.isFavourite;
     updateFavouriteButton();
-    bool written = true;
-    queue->withDatabase([&](kit::DatabaseHandle& db) {
-        const auto statement =
-            verb.isFavourite ? VerbQueries::insertFavourite(verb.id) : VerbQueries::deleteFavourite(verb.id);
-        try {
-            db.executeUpdate(statement.sql, statement.arguments);
-        } catch (const std::exception& error) {
-            printToConsole(std::string("Unable to update favourite ") + error.what());
-            written = false;
-        }
-        db.close();
-    });
     // A write that failed leaves the favourite as the database still has it, so that the star
     // does not claim what was not stored; the other screens hear of it either way.
-    if (!written) {
+    if (const auto failure = VerbStore::setFavourite(*queue, verb.id, verb.isFavourite)) {
+        printToConsole("Unable to update favourite " + failure->message);
         verb.isFavourite = !verb.isFavourite;
         updateFavouriteButton();
     }
@@ -323,11 +312,10 @@ void VerbDetailTableViewController::loadSelectedVerb() {
         defaults.setIntegerWrittenLater(SettingsKeys::number_of_verbs_viewed, views);
     }
     bool record = false;
-    queue->withDatabase([&](kit::DatabaseHandle& db) {
-        record = loadConjugations(db, *verb) &&
-                 kit::UserDefaults::standard().boolValue(SettingsKeys::UseHistory, true);
-        db.close();
-    });
+    if (const auto failure = VerbStore::loadConjugations(*queue, *verb))
+        failure->log(kConjugationFailure);
+    else
+        record = kit::UserDefaults::standard().boolValue(SettingsKeys::UseHistory, true);
     auto announce = [verb] {
         kit::NotificationCenter::defaultCenter().post(kVerbViewed, {}, kit::UserInfo{{"verb", verb}});
     };
@@ -337,10 +325,8 @@ void VerbDetailTableViewController::loadSelectedVerb() {
     // the screen's first layout. The verb is announced once it is recorded, so that the history
     // list reloading on the announcement finds it. The screen may be gone by then.
     kit::MainQueue::async([queue = queue, verb, announce] {
-        queue->withDatabase([&](kit::DatabaseHandle& db) {
-            recordInHistory(db, *verb);
-            db.close();
-        });
+        if (const auto failure = VerbStore::recordInHistory(*queue, *verb))
+            failure->log(kConjugationFailure);
         announce();
     });
 }
@@ -352,83 +338,6 @@ void VerbDetailTableViewController::requestStoreReview() {
         if (scene->window())
             kit::StoreReviewController::requestReview(*scene, ownStorePage());
         break;
-    }
-}
-
-bool VerbDetailTableViewController::loadConjugations(kit::DatabaseHandle& db, Verb& verb) {
-    auto fail = [&db] {
-        kit::CrashReporter::shared().log(kConjugationFailure,
-                                         {db.lastErrorMessage(), std::int64_t(db.lastErrorCode())});
-        return false;
-    };
-    try {
-        const auto query = VerbQueries::verbForms(verb.id);
-        auto rows = db.executeQuery(query.sql, query.arguments);
-        std::vector<ConjugationPtr> forms;
-        while (rows->next()) {
-            auto form = std::make_shared<Conjugation>();
-            form->pronoun = rows->stringForColumn("pronoun");
-            form->verb = rows->stringForColumn("verb");
-            form->type = rows->stringForColumn("type");
-            form->order = rows->intForColumn("pid");
-            forms.push_back(std::move(form));
-        }
-        // A step that failed half-way is a failed query: the arrays keep what they held.
-        if (rows->hadError())
-            return fail();
-        for (const std::string& name : Verb::tenseArrayNames()) {
-            auto& array = *verb.tenseArray(name);
-            array.clear();
-            for (const auto& form : forms)
-                if (form->type == name)
-                    array.push_back(form);
-        }
-        rows->close();
-    } catch (const kit::DatabaseError&) {
-        return fail();
-    }
-    return true;
-}
-
-void VerbDetailTableViewController::recordInHistory(kit::DatabaseHandle& db, const Verb& verb) {
-    // The old entry goes, the new one comes and the table is trimmed in one transaction: a
-    // failure half-way leaves the history as it was instead of losing the verb from it.
-    auto run = [&db](const VerbQueries::Statement& statement) {
-        db.executeUpdate(statement.sql, statement.arguments);
-    };
-    try {
-        run(VerbQueries::beginTransaction());
-    } catch (const kit::DatabaseError&) {
-        kit::CrashReporter::shared().log(kConjugationFailure,
-                                         {db.lastErrorMessage(), std::int64_t(db.lastErrorCode())});
-        return;
-    }
-    try {
-        run(VerbQueries::deleteHistoryOfVerb(verb.id));
-        run(VerbQueries::insertHistory(verb.id, kit::Clock::nowSinceReferenceDate()));
-        const auto recency = VerbQueries::historyByRecency();
-        auto rows = db.executeQuery(recency.sql, recency.arguments);
-        std::optional<double> cutoff;
-        for (int count = 0; rows->next();)
-            if (++count > VerbQueries::historyLength) {
-                cutoff = rows->doubleForColumn("timestamp");
-                break;
-            }
-        if (rows->hadError())
-            throw kit::DatabaseError(db.lastErrorMessage(), db.lastErrorCode());
-        rows->close();
-        if (cutoff)
-            run(VerbQueries::trimHistory(*cutoff));
-        run(VerbQueries::commitTransaction());
-    } catch (const kit::DatabaseError&) {
-        const std::string message = db.lastErrorMessage();
-        const int code = db.lastErrorCode();
-        try {
-            run(VerbQueries::rollBackTransaction());
-        } catch (const kit::DatabaseError&) {
-            // Nothing more to undo: a failed statement can end the transaction itself.
-        }
-        kit::CrashReporter::shared().log(kConjugationFailure, {message, std::int64_t(code)});
     }
 }
 

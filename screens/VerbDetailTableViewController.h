@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kit/controllers/ViewController.h"
-#include "kit/data/DatabaseQueue.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/media/SpeechSynthesizer.h"
 #include "kit/media/SpeechSynthesizerDelegate.h"
@@ -21,6 +20,7 @@ namespace kit {
 class BarButtonItem;
 class Button;
 class Control;
+class DatabaseQueue;
 class Label;
 class LayoutConstraint;
 class ProgressRing;
@@ -136,9 +136,6 @@ public:
                                          const kit::SpeechUtterancePtr& utterance) override;
 
 private:
-    // True when the forms were read (only then is the view recorded in the history).
-    bool loadConjugations(kit::DatabaseHandle& handle, Verb& verb);
-    static void recordInHistory(kit::DatabaseHandle& handle, const Verb& verb);
     void requestStoreReview();
     // What the table's section count and the cards' item count both do first.
     void showVerbPresence();

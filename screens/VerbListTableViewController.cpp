@@ -1,15 +1,11 @@
 #include "screens/VerbListTableViewController.h"
 
-#include "kit/data/ResultSet.h"
 #include "kit/foundation/LocalizedString.h"
-#include "kit/foundation/Unicode.h"
 #include "kit/services/Analytics.h"
-#include "kit/services/CrashReporter.h"
 #include "kit/ui/Image.h"
 #include "screens/VerbRows.h"
 #include "store/ListSettings.h"
-#include "store/VerbQueries.h"
-#include "store/VerbReader.h"
+#include "store/VerbStore.h"
 
 #include <algorithm>
 #include <iostream>
@@ -50,36 +46,13 @@ void VerbListTableViewController::loadVerbs() {
     verbs.clear();
     if (!queue)
         return;
-    queue->withDatabase([&](kit::DatabaseHandle& db) {
-        auto statement = VerbQueries::verbList(sortByFrench, language);
-        // The rows come sorted by the column the letters are taken from: consecutive rows
-        // mostly share their letter, which is then upper-cased once.
-        std::string lastLetter;
-        std::vector<VerbPtr>* list = nullptr;
-        const bool read = VerbReader::each(
-            db, statement, [&](const kit::ResultSet& row, const VerbReader::Columns& columns) {
-                const std::string_view letter = row.textForColumnIndex(columns.indexLetter);
-                if (!list || letter != lastLetter) {
-                    list = &verbs[kit::Unicode::uppercased(letter)];
-                    lastLetter = letter;
-                }
-                list->push_back(VerbReader::verbListRow(row, columns));
-            });
-        keys.clear();
-        if (read) {
-            for (const auto& entry : verbs)
-                keys.push_back(entry.first);
-            std::sort(keys.begin(), keys.end(), kit::Unicode::precedesInCodePointOrder);
-        } else {
-            kit::CrashReporter::shared().log("An error occurred when reading list of verbs: %@ (%d)",
-                                             {db.lastErrorMessage(), std::int64_t(db.lastErrorCode())});
-            // No letters without rows under them either.
-            verbs.clear();
-        }
-        loadViewIfNeeded();
-        tableView->reloadData();
-        db.close();
-    });
+    auto list = VerbStore::verbList(*queue, sortByFrench, language);
+    if (list.failure)
+        list.failure->log("An error occurred when reading list of verbs: %@ (%d)");
+    verbs = std::move(list.verbs);
+    keys = std::move(list.keys);
+    loadViewIfNeeded();
+    tableView->reloadData();
 }
 
 VerbPtr VerbListTableViewController::verbAt(const kit::IndexPath& indexPath) const {
@@ -182,23 +155,12 @@ void VerbListTableViewController::toggleFavourite(const VerbPtr& verb, const kit
     verb->isFavourite = !verb->isFavourite;
     tableView->reloadRows({indexPath}, kit::TableView::RowAnimation::Automatic);
     tableView->endUpdates();
-    bool written = true;
-    if (queue) {
-        queue->withDatabase([&](kit::DatabaseHandle& db) {
-            auto statement = verb->isFavourite ? VerbQueries::insertFavourite(verb->id)
-                                               : VerbQueries::deleteFavourite(verb->id);
-            try {
-                db.executeUpdate(statement.sql, statement.arguments);
-            } catch (const kit::DatabaseError& error) {
-                std::cout << "Unable to update favourite " << error.what() << std::endl;
-                written = false;
-            }
-            db.close();
-        });
-    }
     // A write that failed leaves the mark as the database still has it, as the conjugation
     // screen does with its star; the other screens hear of it either way.
-    if (!written) {
+    const auto failure =
+        queue ? VerbStore::setFavourite(*queue, verb->id, verb->isFavourite) : VerbStore::Outcome();
+    if (failure) {
+        std::cout << "Unable to update favourite " << failure->message << std::endl;
         verb->isFavourite = !verb->isFavourite;
         tableView->reloadRows({indexPath}, kit::TableView::RowAnimation::None);
     }

@@ -17,7 +17,7 @@
 #include "settings/SupportEmailSender.h"
 #include "store/SettingsKeys.h"
 #include "store/TranslationLanguage.h"
-#include "store/VerbQueries.h"
+#include "store/VerbStore.h"
 
 #include <cmath>
 #include <iostream>
@@ -336,16 +336,9 @@ void OptionsTableViewController::confirmClearHistory(const kit::IndexPath& index
 void OptionsTableViewController::clearHistory() {
     if (!queue)
         return;
-    queue->withDatabase([](kit::DatabaseHandle& db) {
-        auto statement = VerbQueries::clearHistory();
-        try {
-            db.executeUpdate(statement.sql, statement.arguments);
-        } catch (const kit::DatabaseError& error) {
-            std::cout << "Unable to clear the history: " << error.what() << " (" << error.code() << ")"
-                      << std::endl;
-        }
-        db.close();
-    });
+    if (const auto failure = VerbStore::clearHistory(*queue))
+        std::cout << "Unable to clear the history: " << failure->message << " (" << failure->code << ")"
+                  << std::endl;
     kit::NotificationCenter::defaultCenter().post("RefreshHistory");
 }
 
